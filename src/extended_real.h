@@ -1,0 +1,68 @@
+// The extended real: the 80-bit double-extended binary format (sign, 15-bit
+// biased exponent, 64-bit significand with an explicit integer bit).  Every
+// value of the iteration has this type; it is narrowed to binary64 only for
+// display.  Code outside this header sees the format only through
+// extended_real, its arithmetic operators and the functions declared here.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+// The fields of one extended value, as stored: integer bit included.
+struct extended_fields {
+  bool negative = false;
+  std::uint16_t biased_exponent = 0;  // 0 for zero and subnormals, 0x7FFF for inf/NaN
+  std::uint64_t significand = 0;
+
+  friend bool operator==(const extended_fields&, const extended_fields&) = default;
+};
+
+inline constexpr int extended_exponent_bias = 16383;
+inline constexpr std::uint16_t extended_max_biased_exponent = 0x7FFF;
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#define LOGISTIC_MAP_X87_EXTENDED 1
+
+// The processor's own format.  long double on x86 is exactly this format,
+// stored little-endian in the first ten bytes of the object.
+using extended_real = long double;
+
+inline extended_real make_extended(extended_fields f) {
+  const auto sign_and_exponent = static_cast<std::uint16_t>(
+      (f.negative ? 0x8000u : 0u) | (f.biased_exponent & 0x7FFFu));
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &f.significand, 8);
+  std::memcpy(bytes + 8, &sign_and_exponent, 2);
+  long double x;
+  std::memcpy(&x, bytes, sizeof x);
+  return x;
+}
+
+inline extended_fields fields_of(extended_real x) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &x, sizeof x);
+  extended_fields f;
+  std::uint16_t sign_and_exponent;
+  std::memcpy(&f.significand, bytes, 8);
+  std::memcpy(&sign_and_exponent, bytes + 8, 2);
+  f.negative = (sign_and_exponent & 0x8000u) != 0;
+  f.biased_exponent = static_cast<std::uint16_t>(sign_and_exponent & 0x7FFFu);
+  return f;
+}
+
+// Nearest binary64, ties to even: the processor's store rounds by the control
+// word, which the program sets to round-to-nearest at start-up.
+inline double narrow_to_binary64(extended_real x) { return static_cast<double>(x); }
+
+#else
+#error "this target's long double is not the 80-bit extended format"
+#endif
+
+// True when a and b have the same 80 bits: +0 and -0 differ, a NaN equals itself.
+inline bool identical(extended_real a, extended_real b) { return fields_of(a) == fields_of(b); }
+
+// The quiet NaN that stands for a value that was never read.
+inline extended_real unread_extended() {
+  return make_extended({false, extended_max_biased_exponent, 0xC000000000000000u});
+}
