@@ -1,0 +1,133 @@
+#include "process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+struct pipe_pair {
+  int read_end = -1;
+  int write_end = -1;
+  pipe_pair() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) fail("pipe");
+    read_end = fds[0];
+    write_end = fds[1];
+  }
+};
+
+void close_fd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
+  posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
+  posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
+  std::vector<char*> argv;
+  for (std::string& word : program_command()) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  if (argv.size() < 2) throw std::runtime_error("no program command given");
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    errno = rc;
+    fail("posix_spawn");
+  }
+  return pid;
+}
+
+}  // namespace
+
+std::vector<std::string>& program_command() {
+  static std::vector<std::string> command;
+  return command;
+}
+
+process_result run_program_fed(input_feeder& feeder) {
+  // The child's early exit must not kill the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  pipe_pair in, out, err;
+  const pid_t pid = spawn(in, out, err);
+  close_fd(in.read_end);
+  close_fd(out.write_end);
+  close_fd(err.write_end);
+  fcntl(in.write_end, F_SETFL, O_NONBLOCK);
+
+  process_result result;
+  std::string chunk;
+  std::size_t sent = 0;
+  bool more = feeder.next(chunk);
+  if (!more && chunk.empty()) close_fd(in.write_end);
+  char buffer[65536];
+  while (out.read_end >= 0 || err.read_end >= 0) {
+    pollfd fds[3] = {{out.read_end, POLLIN, 0}, {err.read_end, POLLIN, 0}, {in.write_end, POLLOUT, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      fail("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+      int& fd = i == 0 ? out.read_end : err.read_end;
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close_fd(fd);
+      }
+    }
+    if (in.write_end >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = write(in.write_end, chunk.data() + sent, chunk.size() - sent);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        close_fd(in.write_end);  // the child stopped reading: that is its right
+      } else if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      }
+      if (in.write_end >= 0 && sent == chunk.size()) {
+        sent = 0;
+        chunk.clear();
+        if (more) more = feeder.next(chunk);
+        if (!more && chunk.empty()) close_fd(in.write_end);
+      }
+    }
+  }
+  close_fd(in.write_end);
+
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) < 0) fail("wait4");
+  result.max_rss_kib = usage.ru_maxrss;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+process_result run_program(std::string_view input) {
+  struct once final : input_feeder {
+    explicit once(std::string_view t) : text(t) {}
+    bool next(std::string& chunk) override {
+      chunk.assign(text);
+      return false;
+    }
+    std::string_view text;
+  };
+  once feeder(input);
+  return run_program_fed(feeder);
+}

@@ -1,0 +1,32 @@
+// Runs the built program as a child process: feeds standard input, collects
+// standard output and standard error, and reports how it ended.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct process_result {
+  std::string out;
+  std::string err;
+  int exit_status = -1;  // when the process exited
+  int signal = 0;        // when a signal ended it
+  long max_rss_kib = 0;  // peak resident memory, from the kernel's accounting
+};
+
+// The command that starts the program under test, possibly behind an
+// emulator; set once by the test's main() from its command line.
+std::vector<std::string>& program_command();
+
+// Starts the program with input on its standard input, then closes it.
+process_result run_program(std::string_view input);
+
+// Feeds the child's standard input chunk by chunk, so that tests can send
+// far more input than they could hold in memory.
+struct input_feeder {
+  virtual ~input_feeder() = default;
+  // Fills chunk with the next bytes to send; false when there are no more.
+  virtual bool next(std::string& chunk) = 0;
+};
+
+process_result run_program_fed(input_feeder& feeder);
