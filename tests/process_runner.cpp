@@ -34,16 +34,23 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err) {
+pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err,
+            const run_options& options) {
+  if (program_command().empty()) throw std::runtime_error("no program command given");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
+  if (options.stdout_path.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(), O_WRONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
+  std::vector<std::string> words = program_command();
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
-  for (std::string& word : program_command()) argv.push_back(word.data());
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  if (argv.size() < 2) throw std::runtime_error("no program command given");
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -61,11 +68,11 @@ std::vector<std::string>& program_command() {
   return command;
 }
 
-process_result run_program_fed(input_feeder& feeder) {
+process_result run_program_fed(input_feeder& feeder, const run_options& options) {
   // The child's early exit must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   pipe_pair in, out, err;
-  const pid_t pid = spawn(in, out, err);
+  const pid_t pid = spawn(in, out, err, options);
   close_fd(in.read_end);
   close_fd(out.write_end);
   close_fd(err.write_end);
@@ -119,7 +126,7 @@ process_result run_program_fed(input_feeder& feeder) {
   return result;
 }
 
-process_result run_program(std::string_view input) {
+process_result run_program(std::string_view input, const run_options& options) {
   struct once final : input_feeder {
     explicit once(std::string_view t) : text(t) {}
     bool next(std::string& chunk) override {
@@ -129,5 +136,5 @@ process_result run_program(std::string_view input) {
     std::string_view text;
   };
   once feeder(input);
-  return run_program_fed(feeder);
+  return run_program_fed(feeder, options);
 }

@@ -18,8 +18,14 @@ struct process_result {
 // emulator; set once by the test's main() from its command line.
 std::vector<std::string>& program_command();
 
+// How the child is started, beyond what it reads.
+struct run_options {
+  std::vector<std::string> arguments;  // after the program command
+  std::string stdout_path;             // opened as standard output instead of a pipe
+};
+
 // Starts the program with input on its standard input, then closes it.
-process_result run_program(std::string_view input);
+process_result run_program(std::string_view input, const run_options& options = {});
 
 // Feeds the child's standard input chunk by chunk, so that tests can send
 // far more input than they could hold in memory.
@@ -29,4 +35,4 @@ struct input_feeder {
   virtual bool next(std::string& chunk) = 0;
 };
 
-process_result run_program_fed(input_feeder& feeder);
+process_result run_program_fed(input_feeder& feeder, const run_options& options = {});
