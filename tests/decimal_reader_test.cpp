@@ -67,6 +67,8 @@ TEST(ReadReal, FollowsTheGrammarWithOneCharacterOfLookahead) {
       {"0.1", value(bits(0x3FFB, 0xCCCCCCCCCCCCCCCD)), ""},
       {".5", value(bits(0x3FFE, top_bit)), ""},
       {"5.", value(bits(0x4001, 0xA000000000000000)), ""},
+      {"5.e-1", value(bits(0x3FFE, top_bit)), ""},
+      {".5e1", value(bits(0x4001, 0xA000000000000000)), ""},
       {"10e-1", value(one), ""},
       {"0.01E+2", value(one), ""},
       {"1e1x", value(bits(0x4002, 0xA000000000000000)), "x"},
