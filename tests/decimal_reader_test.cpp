@@ -41,7 +41,8 @@ struct real_case {
 };
 
 std::string head(const std::string& text) {
-  return text.size() <= 60 ? text : text.substr(0, 40) + "... (" + std::to_string(text.size()) + " chars)";
+  return text.size() <= 60 ? text
+                           : text.substr(0, 40) + "... (" + std::to_string(text.size()) + " chars)";
 }
 
 void expect_read(const real_case& c) {
@@ -91,7 +92,7 @@ TEST(ReadReal, FollowsTheGrammarWithOneCharacterOfLookahead) {
       {"inf", fails(read_failure::not_a_number), "inf"},
       {"-infinity", fails(read_failure::not_a_number), "infinity"},
       {"nan", fails(read_failure::not_a_number), "nan"},
-      {"\xA0" "1", fails(read_failure::not_a_number), "\xA0" "1"},
+      {"\xA0x", fails(read_failure::not_a_number), "\xA0x"},  // a no-break space in Latin-1
       {"", fails(read_failure::end_of_input), ""},
       {" \t\r\n\v\f", fails(read_failure::end_of_input), ""},
   };
@@ -229,18 +230,17 @@ TEST(ReadReal, HalfwayPointsTieToEvenAndTheStickyDigitDecides) {
       {"1 and its successor", top_bit, -63, value(one), value(bits(0x3FFF, top_bit + 1)), false},
       {"odd and even above 1", top_bit + 1, -63, value(bits(0x3FFF, top_bit + 1)),
        value(bits(0x3FFF, top_bit + 2)), true},
-      {"zero and the smallest subnormal", 0, -16445, value(plus_zero),
-       value(smallest_subnormal), false},
+      {"zero and the smallest subnormal", 0, -16445, value(plus_zero), value(smallest_subnormal),
+       false},
       {"one and two subnormal units", 1, -16445, value(smallest_subnormal), value(bits(0, 2)),
        true},
-      {"largest subnormal and smallest normal", top_bit - 1, -16445,
-       value(bits(0, top_bit - 1)), value(bits(1, top_bit)), true},
+      {"largest subnormal and smallest normal", top_bit - 1, -16445, value(bits(0, top_bit - 1)),
+       value(bits(1, top_bit)), true},
       {"smallest normal and its successor", top_bit, -16445, value(bits(1, top_bit)),
        value(bits(1, top_bit + 1)), false},
       {"two largest finite values", all_ones - 1, 16320, value(bits(0x7FFE, all_ones - 1)),
        value(largest_finite), false},
-      {"largest finite value and overflow", all_ones, 16320, value(largest_finite), overflow,
-       true},
+      {"largest finite value and overflow", all_ones, 16320, value(largest_finite), overflow, true},
   };
   for (const halfway_case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -37,7 +37,7 @@ struct inherited_state {
 };
 
 TEST(FloatingPointEnvironment, ResetUndoesWhateverTheProcessInherited) {
-  const extended_real r = make_extended({false, 0x4000, 0xF99999999999999A});  // 3.9
+  const extended_real r = make_extended({false, 0x4000, 0xF99999999999999A});   // 3.9
   const extended_real x0 = make_extended({false, 0x3FFE, 0x8000000000000000});  // 0.5
   const inherited_state states[] = {
       {"precision 53 bits", 0x027F},

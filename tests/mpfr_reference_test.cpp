@@ -149,7 +149,8 @@ extended_real random_extended(random_engine& rng, int low, int high, bool negati
     significand >>= shift;
     return make_extended({negative, 0, significand});
   }
-  return make_extended({negative, static_cast<std::uint16_t>(e + extended_exponent_bias), significand});
+  return make_extended(
+      {negative, static_cast<std::uint16_t>(e + extended_exponent_bias), significand});
 }
 
 // ---------------------------------------------------------------- decimal
@@ -196,10 +197,12 @@ std::string near_halfway(random_engine& rng, std::size_t digit_count) {
   mpfr_number halfway(significand_bits + 1);
   mpfr_set_uj_2exp(halfway.get(), f.significand, 1, MPFR_RNDN);
   mpfr_add_ui(halfway.get(), halfway.get(), 1, MPFR_RNDN);  // 2m + 1, exact
-  mpfr_mul_2si(halfway.get(), halfway.get(), static_cast<long>(unbiased_exponent(f) - 64), MPFR_RNDN);
+  mpfr_mul_2si(halfway.get(), halfway.get(), static_cast<long>(unbiased_exponent(f) - 64),
+               MPFR_RNDN);
   const mpfr_rnd_t modes[] = {MPFR_RNDZ, MPFR_RNDA, MPFR_RNDN};
   mpfr_exp_t exponent = 0;
-  char* digits = mpfr_get_str(nullptr, &exponent, 10, digit_count, halfway.get(), modes[uniform(rng, 0, 2)]);
+  char* digits =
+      mpfr_get_str(nullptr, &exponent, 10, digit_count, halfway.get(), modes[uniform(rng, 0, 2)]);
   std::string text = written(rng, digits, exponent, chance(rng, 0.2));
   mpfr_free_str(digits);
   return text;
@@ -263,7 +266,8 @@ std::optional<extended_real> reference_reading(const std::string& text) {
 }
 
 std::string head(const std::string& text) {
-  return text.size() <= 80 ? text : text.substr(0, 60) + "... (" + std::to_string(text.size()) + " chars)";
+  return text.size() <= 80 ? text
+                           : text.substr(0, 60) + "... (" + std::to_string(text.size()) + " chars)";
 }
 
 TEST(MpfrReference, DecimalConversionIsCorrectlyRounded) {
@@ -276,12 +280,14 @@ TEST(MpfrReference, DecimalConversionIsCorrectlyRounded) {
     string_source in(text);
     const real_read got = read_real(in);
     if (!expected) {
-      if (got.failure != read_failure::out_of_range) mismatches.add(head(text) + ": should be out of range");
+      if (got.failure != read_failure::out_of_range)
+        mismatches.add(head(text) + ": should be out of range");
     } else if (got.failure != read_failure::none || !identical(*expected, got.value)) {
       mismatches.add(head(text) + ": expected " + describe(*expected) + ", got " +
                      (got.failure == read_failure::none ? describe(got.value) : "a failure"));
     }
-    if (!in.rest().empty()) mismatches.add(head(text) + ": left \"" + head(std::string(in.rest())) + "\"");
+    if (!in.rest().empty())
+      mismatches.add(head(text) + ": left \"" + head(std::string(in.rest())) + "\"");
   }
   RecordProperty("cases", cases);
 }
@@ -318,9 +324,11 @@ iteration_case random_iteration(random_engine& rng) {
   const auto steps = static_cast<std::int32_t>(uniform(rng, 100, 2000));
   switch (uniform(rng, 0, 19)) {
     case 0:  // other growth rates, negative ones too, and starts outside [0, 1]
-      return {random_extended(rng, -3, 1, chance(rng, 0.5)), random_extended(rng, -10, 1, chance(rng, 0.3)), steps};
+      return {random_extended(rng, -3, 1, chance(rng, 0.5)),
+              random_extended(rng, -10, 1, chance(rng, 0.3)), steps};
     case 1:  // huge growth rates: on to an infinity, or a NaN
-      return {random_extended(rng, 16, max_exponent, chance(rng, 0.3)), random_extended(rng, -20, 0), steps};
+      return {random_extended(rng, 16, max_exponent, chance(rng, 0.3)),
+              random_extended(rng, -20, 0), steps};
     case 2:  // a shrinking orbit that passes through the subnormals to zero
       return {random_extended(rng, -1, -1), random_extended(rng, -16445, -16200), steps};
     case 3:  // tiny growth rates: subnormal products, then zero
@@ -355,20 +363,29 @@ TEST(MpfrReference, IterationRoundsEveryStepAsTheExtendedFormat) {
 // half a unit, or one bit off it, in the normal and the subnormal range.
 extended_real random_for_narrowing(random_engine& rng) {
   const int where = uniform(rng, 0, 3);
-  const int e = where == 0 ? uniform(rng, -1080, -1020)
+  const int e = where == 0   ? uniform(rng, -1080, -1020)
                 : where == 1 ? uniform(rng, 1020, 1025)
                              : uniform(rng, -1100, 1030);
   std::uint64_t significand = rng() | std::uint64_t{1} << 63;
-  const int dropped = std::min(63, 11 + std::max(0, -1022 - e));  // bits below binary64's last place
+  const int dropped =
+      std::min(63, 11 + std::max(0, -1022 - e));  // bits below binary64's last place
   const std::uint64_t mask = (std::uint64_t{1} << dropped) - 1;
   const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
   switch (uniform(rng, 0, 3)) {
-    case 0: significand = (significand & ~mask) | half; break;
-    case 1: significand = (significand & ~mask) | (half - 1); break;
-    case 2: significand = (significand & ~mask) | (half + 1); break;
-    default: break;
+    case 0:
+      significand = (significand & ~mask) | half;
+      break;
+    case 1:
+      significand = (significand & ~mask) | (half - 1);
+      break;
+    case 2:
+      significand = (significand & ~mask) | (half + 1);
+      break;
+    default:
+      break;
   }
-  return make_extended({chance(rng, 0.5), static_cast<std::uint16_t>(e + extended_exponent_bias), significand});
+  return make_extended(
+      {chance(rng, 0.5), static_cast<std::uint16_t>(e + extended_exponent_bias), significand});
 }
 
 TEST(MpfrReference, NarrowingToBinary64RoundsToNearestEven) {
@@ -382,7 +399,8 @@ TEST(MpfrReference, NarrowingToBinary64RoundsToNearestEven) {
     const double expected = mpfr_get_d(x.get(), MPFR_RNDN);
     const double got = narrow_to_binary64(value);
     if (std::bit_cast<std::uint64_t>(expected) != std::bit_cast<std::uint64_t>(got)) {
-      mismatches.add(describe(value) + ": expected " + std::to_string(expected) + ", got " + std::to_string(got));
+      mismatches.add(describe(value) + ": expected " + std::to_string(expected) + ", got " +
+                     std::to_string(got));
     }
   }
   RecordProperty("cases", cases);
