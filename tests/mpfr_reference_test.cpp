@@ -209,8 +209,9 @@ std::string near_halfway(random_engine& rng, std::size_t digit_count) {
 }
 
 // The exact decimal expansion of a halfway point: its thousands of digits
-// must all be read to see the tie.  Optionally nudged by a digit beyond
-// the thousands that the reader keeps.
+// must all be read to see the tie.  Or nudged off it: up by a digit just
+// after it or far beyond the digits that the reader keeps, or down by
+// nines out to that far place.
 std::string exact_halfway(random_engine& rng) {
   const bool subnormal_edge = chance(rng, 0.5);
   const extended_fields f = fields_of(subnormal_edge ? random_extended(rng, -16445, -16300)
@@ -229,15 +230,21 @@ std::string exact_halfway(random_engine& rng) {
     mpz_mul(n, n, five);
     mpz_clear(five);
   }
+  constexpr std::size_t far = 13'000;
+  const int nudge = uniform(rng, 0, 3);
+  if (nudge == 3) mpz_sub_ui(n, n, 1);
   char* digits = mpz_get_str(nullptr, 10, n);
   mpz_clear(n);
-  std::string text = digits;
+  std::string text = chance(rng, 0.3) ? "-" : "";
+  text += digits;
   std::free(digits);
-  if (const int nudge = uniform(rng, 0, 2); nudge != 0) {
-    const int zeros = nudge == 1 ? 13'000 : uniform(rng, 0, 30);
+  if (nudge == 1 || nudge == 2) {
     text += '.';
-    text.append(static_cast<std::size_t>(zeros), '0');
+    text.append(nudge == 1 ? far : static_cast<std::size_t>(uniform(rng, 0, 30)), '0');
     text += '1';
+  } else if (nudge == 3) {
+    text += '.';
+    text.append(far, '9');
   }
   if (k < 0) text += 'e' + std::to_string(k);
   return text;
