@@ -21,11 +21,15 @@ constexpr std::int64_t overflow_from_exponent = 4934;
 constexpr std::int64_t smallest_last_place = -16445;  // the subnormals' 2^-16445
 
 // Bits of the largest operand: D of max_significant_digits + 1 digits, or
-// 5^(digits - zero_below_exponent), either with a 64-bit shift and two limbs
-// to spare.
+// the divisor 5^-q shifted up to the subnormals' last place, 2^(-16445 - q),
+// with -q up to digits - zero_below_exponent; either with a 64-bit shift and
+// two limbs to spare.  (The largest seen is 40,896 bits, for 13,000 digits
+// times 10^-4950.)
 constexpr double digits_bound = max_significant_digits + 1.0;
+constexpr double divisor_bound =
+    (digits_bound - zero_below_exponent) * 3.33 + static_cast<double>(smallest_last_place);
 constexpr std::size_t operand_bound_bits =
-    static_cast<std::size_t>(std::max(digits_bound * 3.33, (digits_bound - zero_below_exponent) * 2.33)) + 160;
+    static_cast<std::size_t>(std::max(digits_bound * 3.33, divisor_bound)) + 160;
 static_assert(operand_bound_bits <= big_integer::capacity_bits);
 
 // D: the kept digits, with one more digit 1 standing for the truncated ones.
