@@ -64,7 +64,8 @@ class mpfr_number {
 // grid, which mpfr_subnormalize does right given the first one's direction.
 void round_as_extended(mpfr_ptr x, int ternary) { mpfr_subnormalize(x, ternary, MPFR_RNDN); }
 
-// Exponent of the integer bit, and where the last place of the significand is.
+// What the integer bit is worth, as a power of two; subnormals share the
+// smallest normal exponent.
 std::int64_t unbiased_exponent(const extended_fields& f) {
   return f.biased_exponent == 0 ? min_normal_exponent : f.biased_exponent - extended_exponent_bias;
 }
