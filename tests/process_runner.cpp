@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 extern char** environ;
 
@@ -34,25 +36,48 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err,
-            const run_options& options) {
-  if (program_command().empty()) throw std::runtime_error("no program command given");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
+void connect_stdin(posix_spawn_file_actions_t& actions, const pipe_pair& in, const run_options& options) {
+  if (options.stdin_closed) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else if (!options.stdin_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, options.stdin_path.c_str(), O_RDONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
+  }
+}
+
+void connect_stdout(posix_spawn_file_actions_t& actions, const pipe_pair& out, const run_options& options) {
   if (options.stdout_path.empty()) {
     posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(), O_WRONLY, 0);
   }
+}
+
+pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err, const run_options& options) {
+  if (program_command().empty()) throw std::runtime_error("no program command given");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  connect_stdin(actions, in, options);
+  connect_stdout(actions, out, options);
   posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
+  // The test ignores SIGPIPE for itself; the child gets the default action
+  // a shell would give it unless the test asks for SIGPIPE ignored.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (!options.sigpipe_ignored) sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::vector<std::string> words = program_command();
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     errno = rc;
@@ -72,6 +97,7 @@ process_result run_program_fed(input_feeder& feeder, const run_options& options)
   // The child's early exit must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   pipe_pair in, out, err;
+  if (options.stdout_unread) close_fd(out.read_end);
   const pid_t pid = spawn(in, out, err, options);
   close_fd(in.read_end);
   close_fd(out.write_end);
@@ -81,7 +107,8 @@ process_result run_program_fed(input_feeder& feeder, const run_options& options)
   process_result result;
   std::string chunk;
   std::size_t sent = 0;
-  bool more = feeder.next(chunk);
+  const bool fed = !options.stdin_closed && options.stdin_path.empty();
+  bool more = fed && feeder.next(chunk);
   if (!more && chunk.empty()) close_fd(in.write_end);
   char buffer[65536];
   while (out.read_end >= 0 || err.read_end >= 0) {
@@ -137,4 +164,27 @@ process_result run_program(std::string_view input, const run_options& options) {
   };
   once feeder(input);
   return run_program_fed(feeder, options);
+}
+
+repeating_feeder::repeating_feeder(std::string head, std::string_view filler, std::size_t filler_bytes,
+                                   std::string tail)
+    : head_(std::move(head)), filler_left_(filler_bytes), tail_(std::move(tail)) {
+  if (filler.empty()) throw std::invalid_argument("empty filler");
+  while (block_.size() < (std::size_t{1} << 20)) block_.append(filler);
+}
+
+bool repeating_feeder::next(std::string& chunk) {
+  if (!head_sent_) {
+    head_sent_ = true;
+    chunk = head_;
+    return true;
+  }
+  if (filler_left_ == 0) {
+    chunk = tail_;
+    return false;
+  }
+  const std::size_t size = std::min(filler_left_, block_.size());
+  chunk.assign(block_, 0, size);
+  filler_left_ -= size;
+  return true;
 }

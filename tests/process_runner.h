@@ -2,6 +2,7 @@
 // standard output and standard error, and reports how it ended.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,15 @@ struct process_result {
 // emulator; set once by the test's main() from its command line.
 std::vector<std::string>& program_command();
 
-// How the child is started, beyond what it reads.
+// How the child is started, beyond what it reads.  By default its standard
+// streams are pipes and SIGPIPE has its default action, as under a shell.
 struct run_options {
   std::vector<std::string> arguments;  // after the program command
+  std::string stdin_path;              // opened as standard input instead of the input pipe
+  bool stdin_closed = false;           // the child starts without file descriptor 0
   std::string stdout_path;             // opened as standard output instead of a pipe
+  bool stdout_unread = false;          // standard output is a pipe that nobody reads: writes fail
+  bool sigpipe_ignored = false;        // the child inherits SIGPIPE ignored
 };
 
 // Starts the program with input on its standard input, then closes it.
@@ -35,4 +41,21 @@ struct input_feeder {
   virtual bool next(std::string& chunk) = 0;
 };
 
+// Sends head, then filler repeated for filler_bytes bytes in all (the last
+// copy cut short if need be), then tail: a huge input that never exists in
+// memory at once.
+class repeating_feeder final : public input_feeder {
+ public:
+  repeating_feeder(std::string head, std::string_view filler, std::size_t filler_bytes, std::string tail);
+  bool next(std::string& chunk) override;
+
+ private:
+  std::string head_;
+  std::string block_;  // whole copies of filler, about a MiB
+  std::size_t filler_left_;
+  std::string tail_;
+  bool head_sent_ = false;
+};
+
+// When standard input is not the input pipe, the feeder is not asked.
 process_result run_program_fed(input_feeder& feeder, const run_options& options = {});
