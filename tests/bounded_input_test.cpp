@@ -58,11 +58,24 @@ long peak_rss_limit_kib() {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const bounded_case& c, std::ostream* os) { *os << c.name; }
 
+run_options measuring_memory() {
+  run_options options;
+#ifdef LOGISTIC_MAP_MEMORY_PROBE
+  options.memory_probe = LOGISTIC_MAP_MEMORY_PROBE;
+#endif
+  return options;
+}
+
 class BoundedInput : public testing::TestWithParam<bounded_case> {
  protected:
+  void SetUp() override {
+    if (measuring_memory().memory_probe.empty()) {
+      std::printf("no memory probe in this build: the program's memory is not measured\n");
+    }
+  }
   // The peak of a short dialogue: what the program needs with no input to speak of.
   static long baseline_rss_kib() {
-    static const long baseline = run_program("3.9 0.5 100").max_rss_kib;
+    static const long baseline = run_program("3.9 0.5 100", measuring_memory()).max_rss_kib;
     return baseline;
   }
 };
@@ -71,7 +84,7 @@ TEST_P(BoundedInput, ReadsInOnePassInBoundedMemory) {
   const bounded_case& c = GetParam();
   repeating_feeder feeder(c.head, c.filler, c.filler_bytes, c.tail);
   const auto start = std::chrono::steady_clock::now();
-  const process_result result = run_program_fed(feeder);
+  const process_result result = run_program_fed(feeder, measuring_memory());
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   std::printf("%s: %zu bytes in %.2f s, peak RSS %ld KiB (short dialogue %ld KiB)\n", c.name,
               c.head.size() + c.filler_bytes + c.tail.size(), seconds.count(), result.max_rss_kib,
@@ -80,6 +93,7 @@ TEST_P(BoundedInput, ReadsInOnePassInBoundedMemory) {
   EXPECT_EQ("r = x0 = n = " + c.result_line, result.out);
   EXPECT_EQ(c.err, result.err);
   EXPECT_EQ(c.err.empty() ? 0 : 1, result.exit_status);
+  if (measuring_memory().memory_probe.empty()) return;
   // Memory that grew with the input would show as hundreds of MiB here.
   EXPECT_LT(result.max_rss_kib, baseline_rss_kib() + 1024);
   if (const long limit = peak_rss_limit_kib(); limit > 0) {

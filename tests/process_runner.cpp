@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -54,13 +56,26 @@ void connect_stdout(posix_spawn_file_actions_t& actions, const pipe_pair& out, c
   }
 }
 
-pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err, const run_options& options) {
+// The probe writes its figure to this descriptor.
+constexpr int probe_report_fd = 3;
+
+std::vector<std::string> command_words(const run_options& options) {
+  std::vector<std::string> words;
+  if (!options.memory_probe.empty()) words = {options.memory_probe, std::to_string(probe_report_fd)};
+  words.insert(words.end(), program_command().begin(), program_command().end());
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  return words;
+}
+
+pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err, const pipe_pair* report,
+            const run_options& options) {
   if (program_command().empty()) throw std::runtime_error("no program command given");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   connect_stdin(actions, in, options);
   connect_stdout(actions, out, options);
   posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
+  if (report != nullptr) posix_spawn_file_actions_adddup2(&actions, report->write_end, probe_report_fd);
   // The test ignores SIGPIPE for itself; the child gets the default action
   // a shell would give it unless the test asks for SIGPIPE ignored.
   posix_spawnattr_t attributes;
@@ -70,8 +85,7 @@ pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err, con
   if (!options.sigpipe_ignored) sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::vector<std::string> words = program_command();
-  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<std::string> words = command_words(options);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -86,6 +100,15 @@ pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err, con
   return pid;
 }
 
+// The probe has ended: its figure is all there is in the pipe.
+long probed_peak_kib(int& fd) {
+  char text[32] = {};
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close_fd(fd);
+  if (n <= 0) throw std::runtime_error("the memory probe reported nothing");
+  return std::atol(text);
+}
+
 }  // namespace
 
 std::vector<std::string>& program_command() {
@@ -98,10 +121,13 @@ process_result run_program_fed(input_feeder& feeder, const run_options& options)
   std::signal(SIGPIPE, SIG_IGN);
   pipe_pair in, out, err;
   if (options.stdout_unread) close_fd(out.read_end);
-  const pid_t pid = spawn(in, out, err, options);
+  std::optional<pipe_pair> report;
+  if (!options.memory_probe.empty()) report.emplace();
+  const pid_t pid = spawn(in, out, err, report ? &*report : nullptr, options);
   close_fd(in.read_end);
   close_fd(out.write_end);
   close_fd(err.write_end);
+  if (report) close_fd(report->write_end);
   fcntl(in.write_end, F_SETFL, O_NONBLOCK);
 
   process_result result;
@@ -147,7 +173,7 @@ process_result run_program_fed(input_feeder& feeder, const run_options& options)
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) < 0) fail("wait4");
-  result.max_rss_kib = usage.ru_maxrss;
+  result.max_rss_kib = report ? probed_peak_kib(report->read_end) : usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

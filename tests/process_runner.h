@@ -12,7 +12,9 @@ struct process_result {
   std::string err;
   int exit_status = -1;  // when the process exited
   int signal = 0;        // when a signal ended it
-  long max_rss_kib = 0;  // peak resident memory, from the kernel's accounting
+  // Peak resident memory, from the kernel's accounting.  Unless measured
+  // through a memory probe it includes what the test itself had resident.
+  long max_rss_kib = 0;
 };
 
 // The command that starts the program under test, possibly behind an
@@ -28,6 +30,7 @@ struct run_options {
   std::string stdout_path;             // opened as standard output instead of a pipe
   bool stdout_unread = false;          // standard output is a pipe that nobody reads: writes fail
   bool sigpipe_ignored = false;        // the child inherits SIGPIPE ignored
+  std::string memory_probe;            // path of peak_memory_probe, to measure the program's own peak
 };
 
 // Starts the program with input on its standard input, then closes it.
