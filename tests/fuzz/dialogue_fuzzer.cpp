@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -26,6 +25,7 @@
 #include "extended_real.h"
 #include "floating_point_environment.h"
 #include "number_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -142,14 +142,6 @@ struct model_dialogue {
 
 // ---- The comparison ----
 
-std::string describe(long double x) {
-  const extended_fields f = fields_of(x);
-  char text[48];
-  std::snprintf(text, sizeof text, "%c%04X:%016llX", f.negative ? '-' : '+',
-                static_cast<unsigned>(f.biased_exponent), static_cast<unsigned long long>(f.significand));
-  return text;
-}
-
 void compare_failure(const char* name, read_failure expected, read_failure actual) {
   if (expected != actual) mismatch(name, reason(expected), reason(actual));
 }
@@ -172,9 +164,7 @@ bool check_real(const char* name, model_text& model, string_source& program, lon
     err = message(name, expected.failure);
     return false;
   }
-  if (describe(expected.value) != describe(actual.value)) {
-    mismatch(name, describe(expected.value), describe(actual.value));
-  }
+  if (!identical(expected.value, actual.value)) mismatch(name, describe(expected.value), describe(actual.value));
   compare_rest(name, model, program);
   value = expected.value;
   return true;
