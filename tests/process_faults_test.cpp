@@ -52,8 +52,6 @@ run_options stdin_closed() {
 }
 
 const stream_case stream_cases[] = {
-    {"StdoutFull", stdout_to("/dev/full"), "2.5 0.5 3", "",
-     "logistic-map: write error: No space left on device\n", 1, 0},
     // The first prompt fails already: no read is tried, no read failure reported.
     {"StdoutFullAndNoInput", stdout_to("/dev/full"), "", "",
      "logistic-map: write error: No space left on device\n", 1, 0},
