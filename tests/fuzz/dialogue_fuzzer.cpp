@@ -226,7 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   string_source in(input);
   captured_stream out, err;
   const int status = run_dialogue(in, out.file, err.file);
-  if (expected.out() != out.text()) mismatch("standard output", expected.out(), out.text());
+  if (const std::string expected_out = expected.out(); expected_out != out.text()) {
+    mismatch("standard output", expected_out, out.text());
+  }
   if (expected.err != err.text()) mismatch("standard error", expected.err, err.text());
   const int expected_status = expected.err.empty() ? 0 : 1;
   if (expected_status != status) mismatch("exit status", std::to_string(expected_status), std::to_string(status));
