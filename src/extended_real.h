@@ -5,7 +5,10 @@
 // extended_real, its arithmetic operators and the functions declared here.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -40,12 +43,11 @@ inline extended_real make_extended(extended_fields f) {
 }
 
 inline extended_fields fields_of(extended_real x) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &x, sizeof x);
+  const auto bytes = std::bit_cast<std::array<unsigned char, sizeof x>>(x);
   extended_fields f;
   std::uint16_t sign_and_exponent;
-  std::memcpy(&f.significand, bytes, 8);
-  std::memcpy(&sign_and_exponent, bytes + 8, 2);
+  std::memcpy(&f.significand, bytes.data(), 8);
+  std::memcpy(&sign_and_exponent, bytes.data() + 8, 2);
   f.negative = (sign_and_exponent & 0x8000u) != 0;
   f.biased_exponent = static_cast<std::uint16_t>(sign_and_exponent & 0x7FFFu);
   return f;
@@ -61,6 +63,13 @@ inline double narrow_to_binary64(extended_real x) { return static_cast<double>(x
 
 // True when a and b have the same 80 bits: +0 and -0 differ, a NaN equals itself.
 inline bool identical(extended_real a, extended_real b) { return fields_of(a) == fields_of(b); }
+
+// False only when a and b surely differ in some bit; true whenever identical(a, b)
+// is.  One quiet register comparison: equal values and unordered ones (NaN) pass
+// to identical(), which tells +0 from -0 and one NaN from another.
+inline bool may_be_identical(extended_real a, extended_real b) {
+  return !std::islessgreater(a, b);
+}
 
 // The quiet NaN that stands for a value that was never read.
 inline extended_real unread_extended() {

@@ -1,0 +1,137 @@
+// Time per step of iterate_logistic_map against two baselines measured in the
+// same run: two dependent multiplications in the extended format, the latency
+// limit of one step; and the same loop without the period check.  Then whole
+// runs of 2^31 - 1 steps on periodic orbits, where the period skip ends the
+// run once the orbit is on its cycle.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "extended_real.h"
+#include "logistic_map.h"
+
+namespace {
+
+using loop_function = extended_real (*)(extended_real, extended_real, std::int32_t);
+
+constexpr std::int32_t steps_per_call = 1 << 24;
+constexpr std::int32_t longest_run = 2147483647;
+
+// Read at run time, so that no constant is folded into the loops.
+extended_real runtime_value(long double v) {
+  volatile long double copy = v;
+  return copy;
+}
+
+// Every step of the logistic map, nothing else.
+[[gnu::noinline]] extended_real plain_loop(extended_real r, extended_real x0, std::int32_t n) {
+  const extended_real one = 1;
+  extended_real x = x0;
+  for (; n > 0; --n) {
+    x = (r * x) * (one - x);
+  }
+  return x;
+}
+
+// The critical path of one step: x feeds two multiplications in a row.  With
+// b = 1 / a the value stays near x0, clear of subnormals and overflow.
+[[gnu::noinline]] extended_real two_dependent_multiplications(extended_real a, extended_real x0,
+                                                              std::int32_t n) {
+  const extended_real b = 1 / a;
+  extended_real x = x0;
+  for (; n > 0; --n) {
+    x = (x * a) * b;
+  }
+  return x;
+}
+
+void time_per_step(benchmark::State& state, loop_function loop) {
+  const extended_real r = runtime_value(3.9L), x0 = runtime_value(0.5L);
+  for (auto _ : state) {
+    extended_real r_copy = r, x0_copy = x0;
+    benchmark::DoNotOptimize(r_copy);  // no call is hoisted out of the timing loop
+    benchmark::DoNotOptimize(x0_copy);
+    benchmark::DoNotOptimize(loop(r_copy, x0_copy, steps_per_call));
+  }
+  state.counters["time_per_step"] = benchmark::Counter(
+      steps_per_call, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void long_run(benchmark::State& state, long double r_value, long double x0_value) {
+  const extended_real r = runtime_value(r_value), x0 = runtime_value(x0_value);
+  for (auto _ : state) {
+    extended_real r_copy = r, x0_copy = x0;
+    benchmark::DoNotOptimize(r_copy);
+    benchmark::DoNotOptimize(x0_copy);
+    benchmark::DoNotOptimize(iterate_logistic_map(r_copy, x0_copy, longest_run));
+  }
+}
+
+// The console table, then the ratios of the per-step figures (the medians
+// when the run has repetitions).
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto counter = run.counters.find("time_per_step");
+      const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
+      if (!run.error_occurred && usable && counter != run.counters.end()) {
+        time_per_step_[run.run_name.str()] = counter->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    print_ratio("step/iterate_logistic_map", "step/two_dependent_multiplications",
+                "iterate_logistic_map / two dependent multiplications", "1.05");
+    print_ratio("step/iterate_logistic_map", "step/plain_loop", "iterate_logistic_map / plain loop",
+                "1.03");
+  }
+
+ private:
+  void print_ratio(const std::string& measured, const std::string& baseline, const char* label,
+                   const char* target) {
+    const auto m = time_per_step_.find(measured), b = time_per_step_.find(baseline);
+    if (m != time_per_step_.end() && b != time_per_step_.end()) {
+      GetOutputStream() << label << " = " << m->second / b->second << " (target <= " << target
+                        << ")\n";
+    }
+  }
+
+  std::map<std::string, double> time_per_step_;
+};
+
+void register_benchmarks() {
+  benchmark::RegisterBenchmark("step/two_dependent_multiplications", time_per_step,
+                               two_dependent_multiplications);
+  benchmark::RegisterBenchmark("step/plain_loop", time_per_step, plain_loop);
+  benchmark::RegisterBenchmark("step/iterate_logistic_map", time_per_step, iterate_logistic_map);
+  // A fixed point and the period-3 window: on the cycle within a few hundred steps.
+  benchmark::RegisterBenchmark("long_run/r=2.5,x0=0.5", long_run, 2.5L, 0.5L)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("long_run/r=3.83,x0=0.5", long_run, 3.83L, 0.5L)
+      ->Unit(benchmark::kMicrosecond);
+  // Near the end of the period doublings the orbit comes back to a value only
+  // after about 9.2e8 steps (period dividing 379,886,528): seconds, not 2^31 steps.
+  benchmark::RegisterBenchmark("long_run/r=3.57,x0=0.3", long_run, 3.57L, 0.3L)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  register_benchmarks();
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
