@@ -92,6 +92,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
                 "iterate_logistic_map / two dependent multiplications", "1.05");
     print_ratio("step/iterate_logistic_map", "step/plain_loop", "iterate_logistic_map / plain loop",
                 "1.03");
+    print_ratio("step/plain_loop", "step/two_dependent_multiplications",
+                "plain loop / two dependent multiplications", nullptr);
   }
 
  private:
@@ -99,8 +101,9 @@ class ratio_reporter : public benchmark::ConsoleReporter {
                    const char* target) {
     const auto m = time_per_step_.find(measured), b = time_per_step_.find(baseline);
     if (m != time_per_step_.end() && b != time_per_step_.end()) {
-      GetOutputStream() << label << " = " << m->second / b->second << " (target <= " << target
-                        << ")\n";
+      GetOutputStream() << label << " = " << m->second / b->second;
+      if (target) GetOutputStream() << " (target <= " << target << ")";
+      GetOutputStream() << '\n';
     }
   }
 
