@@ -64,70 +64,66 @@ const extended_real nan_with_payload = make_extended({true, 0x7FFF, 0xC000000000
 const extended_real infinity = std::numeric_limits<extended_real>::infinity();
 const extended_real smallest_subnormal = make_extended({false, 0, 1});
 
-class ShortRun : public testing::TestWithParam<orbit_case> {};
+// x(n) by every step where that is affordable, through the cycle beyond.
+extended_real reference(extended_real r, extended_real x0, std::int32_t n) {
+  constexpr std::int32_t affordable = 2'000'000;
+  return n <= affordable ? every_step(r, x0, n) : through_the_cycle(r, x0, n);
+}
 
-TEST_P(ShortRun, MatchesEveryStep) {
+class Orbit : public testing::TestWithParam<orbit_case> {};
+
+TEST_P(Orbit, MatchesEveryStep) {
   const orbit_case& c = GetParam();
   const extended_real r = runtime_value(c.r), x0 = runtime_value(c.x0);
-  EXPECT_IDENTICAL(every_step(r, x0, c.n), iterate_logistic_map(r, x0, c.n));
+  EXPECT_IDENTICAL(reference(r, x0, c.n), iterate_logistic_map(r, x0, c.n));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Regimes, ShortRun,
+    Regimes, Orbit,
     testing::Values(
         orbit_case{"no step", 3.9L, -0.0L, 0}, orbit_case{"no step", 3.9L, quiet_nan, -1},
         orbit_case{"no step", 2.5L, 0.5L, std::numeric_limits<std::int32_t>::min()},
         orbit_case{"one step", 3.9L, 0.5L, 1}, orbit_case{"one step", 2.5L, 0.6L, 1},
         orbit_case{"fixed point", 2.5L, 0.5L, 1'000'000},
+        orbit_case{"fixed point", 2.5L, 0.5L, longest_run},
         orbit_case{"fixed point approached from both sides", 2.9L, 0.2L, 1'000'000},
         orbit_case{"decay through the subnormals to +0", 0.5L, 0.5L, 1'000'000},
+        orbit_case{"decay through the subnormals to +0", 0.5L, 0.5L, longest_run},
         orbit_case{"decay from the smallest subnormal", 0.75L, smallest_subnormal, 3},
-        orbit_case{"2-cycle", 3.2L, 0.5L, 1'000'000}, orbit_case{"4-cycle", 3.5L, 0.5L, 999'999},
+        orbit_case{"2-cycle", 3.2L, 0.5L, 1'000'000},
+        orbit_case{"2-cycle", 3.2L, 0.5L, longest_run},
+        orbit_case{"2-cycle", 3.2L, 0.5L, longest_run - 1},
+        orbit_case{"4-cycle", 3.5L, 0.5L, 999'999},
+        orbit_case{"4-cycle", 3.5L, 0.5L, longest_run},
         orbit_case{"8-cycle", 3.55L, 0.5L, 1'000'000},
+        orbit_case{"8-cycle", 3.55L, 0.5L, longest_run},
         orbit_case{"16-cycle", 3.56L, 0.5L, 1'000'001},
+        orbit_case{"16-cycle", 3.56L, 0.5L, longest_run - 5},
         orbit_case{"period-3 window", 3.83L, 0.5L, 1'000'000},
+        orbit_case{"period-3 window", 3.83L, 0.5L, longest_run},
+        orbit_case{"period-3 window", 3.83L, 0.5L, longest_run - 1},
         orbit_case{"near the end of the doublings", 3.569L, 0.5L, 1'000'000},
         orbit_case{"near the end of the doublings", 3.5699L, 0.5L, 1'000'000},
+        orbit_case{"near the end of the doublings", 3.5699L, 0.5L, longest_run},
         orbit_case{"near the end of the doublings", 3.57L, 0.3L, 1'000'000},
         orbit_case{"chaos", 3.9L, 0.5L, 1'000'000}, orbit_case{"chaos", 4.0L, 0.3L, 1'000'000},
         orbit_case{"negative r, periodic", -1.5L, 0.3L, 1'000'000},
+        orbit_case{"negative r, periodic", -1.5L, 0.3L, longest_run},
         orbit_case{"negative r, chaos", -1.8L, 0.2L, 1'000'000},
         orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, 1'000'000},
         orbit_case{"+0 and -0 alternate", -3.0L, 0.0L, 999'999},
+        orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, longest_run},
+        orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, longest_run - 1},
         orbit_case{"overflow to -infinity", 4.0L, 2.0L, 13},
         orbit_case{"overflow to -infinity", 4.0L, 2.0L, 1'000'000},
+        orbit_case{"overflow to -infinity", 4.0L, 2.0L, longest_run},
         orbit_case{"overflow to +infinity", -4.0L, 2.0L, 1'000'000},
         orbit_case{"NaN from 0 times infinity", 0.0L, infinity, 1'000'000},
+        orbit_case{"NaN from 0 times infinity", 0.0L, infinity, longest_run},
         orbit_case{"NaN start", 3.9L, quiet_nan, 1'000'000},
+        orbit_case{"NaN start", 3.9L, quiet_nan, longest_run},
         orbit_case{"NaN start with a payload", 3.9L, nan_with_payload, 999'999},
         orbit_case{"NaN growth rate", quiet_nan, 0.5L, 1'000'000}));
-
-class LongestRun : public testing::TestWithParam<orbit_case> {};
-
-TEST_P(LongestRun, MatchesTheOrbitsCycle) {
-  const orbit_case& c = GetParam();
-  const extended_real r = runtime_value(c.r), x0 = runtime_value(c.x0);
-  EXPECT_IDENTICAL(through_the_cycle(r, x0, c.n), iterate_logistic_map(r, x0, c.n));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Regimes, LongestRun,
-    testing::Values(orbit_case{"fixed point", 2.5L, 0.5L, longest_run},
-                    orbit_case{"decay through the subnormals to +0", 0.5L, 0.5L, longest_run},
-                    orbit_case{"2-cycle", 3.2L, 0.5L, longest_run},
-                    orbit_case{"2-cycle", 3.2L, 0.5L, longest_run - 1},
-                    orbit_case{"4-cycle", 3.5L, 0.5L, longest_run},
-                    orbit_case{"8-cycle", 3.55L, 0.5L, longest_run},
-                    orbit_case{"16-cycle", 3.56L, 0.5L, longest_run - 5},
-                    orbit_case{"period-3 window", 3.83L, 0.5L, longest_run},
-                    orbit_case{"period-3 window", 3.83L, 0.5L, longest_run - 1},
-                    orbit_case{"near the end of the doublings", 3.5699L, 0.5L, longest_run},
-                    orbit_case{"negative r, periodic", -1.5L, 0.3L, longest_run},
-                    orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, longest_run},
-                    orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, longest_run - 1},
-                    orbit_case{"overflow to -infinity", 4.0L, 2.0L, longest_run},
-                    orbit_case{"NaN start", 3.9L, quiet_nan, longest_run},
-                    orbit_case{"NaN from 0 times infinity", 0.0L, infinity, longest_run}));
 
 // Every n up to well past the point where the skip starts, so that each
 // remainder modulo the period is taken at least once.
