@@ -43,6 +43,8 @@ inline extended_real make_extended(extended_fields f) {
 }
 
 inline extended_fields fields_of(extended_real x) {
+  // bit_cast rather than a copy through x's address, which would keep the
+  // iteration's running value in memory on every step.
   const auto bytes = std::bit_cast<std::array<unsigned char, sizeof x>>(x);
   extended_fields f;
   std::uint16_t sign_and_exponent;

@@ -22,8 +22,8 @@ template <class Real>
 Real iterate_map(Real r, Real x0, std::int32_t n) {
   const Real one(1);
   Real x = x0;
-  // Doubled only after a full stretch without a return, so it reaches 2^m only
-  // after 2^m - 1 steps and stays within 2^31 for n < 2^31.
+  // Doubled after each stretch without a return, all of them full length but
+  // the run's last: it reaches 2^m only after 2^m - 1 steps, so within 2^31.
   std::uint32_t stretch_length = 1;
   for (auto steps_left = static_cast<std::uint32_t>(n > 0 ? n : 0); steps_left != 0;) {
     const Real checkpoint = x;
@@ -41,7 +41,7 @@ Real iterate_map(Real r, Real x0, std::int32_t n) {
     }
     steps_left -= taken;
     if (identical(x, checkpoint)) {
-      steps_left %= taken;
+      steps_left %= taken;  // from here the orbit repeats every `taken` steps
     } else {
       stretch_length *= 2;
     }
