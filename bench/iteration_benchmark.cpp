@@ -4,6 +4,7 @@
 // runs of 2^31 - 1 steps on periodic orbits, where the period skip ends the
 // run once the orbit is on its cycle.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <map>
@@ -75,6 +76,9 @@ void long_run(benchmark::State& state, long double r_value, long double x0_value
 // when the run has repetitions).
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
+  // In colour on a terminal only, as the library's own console table.
+  ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto counter = run.counters.find("time_per_step");
