@@ -3,6 +3,11 @@
 // value of the iteration has this type; it is narrowed to binary64 only for
 // display.  Code outside this header sees the format only through
 // extended_real, its arithmetic operators and the functions declared here.
+//
+// Where long double is the x87 format, extended_real is long double and the
+// processor does the arithmetic; everywhere else (or with
+// LOGISTIC_MAP_SOFT_EXTENDED defined) it is soft_extended, the same format in
+// software.  Both give the same bits.
 #pragma once
 
 #include <array>
@@ -11,27 +16,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
-// The fields of one extended value, as stored: integer bit included.
-struct extended_fields {
-  bool negative = false;
-  std::uint16_t biased_exponent = 0;  // 0 for zero and subnormals, 0x7FFF for inf/NaN
-  std::uint64_t significand = 0;
-
-  friend bool operator==(const extended_fields&, const extended_fields&) = default;
-};
-
-inline constexpr int extended_exponent_bias = 16383;
-inline constexpr std::uint16_t extended_max_biased_exponent = 0x7FFF;
+#include "extended_fields.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define LOGISTIC_MAP_X87_EXTENDED 1
 
-// The processor's own format.  long double on x86 is exactly this format,
+// The processor's own format: long double on x86 is exactly this format,
 // stored little-endian in the first ten bytes of the object.
-using extended_real = long double;
-
-inline extended_real make_extended(extended_fields f) {
+inline long double x87_from_fields(extended_fields f) {
   const auto sign_and_exponent = static_cast<std::uint16_t>(
       (f.negative ? 0x8000u : 0u) | (f.biased_exponent & 0x7FFFu));
   unsigned char bytes[sizeof(long double)] = {};
@@ -42,7 +36,7 @@ inline extended_real make_extended(extended_fields f) {
   return x;
 }
 
-inline extended_fields fields_of(extended_real x) {
+inline extended_fields x87_fields_of(long double x) {
   // bit_cast rather than a copy through x's address, which would keep the
   // iteration's running value in memory on every step.
   const auto bytes = std::bit_cast<std::array<unsigned char, sizeof x>>(x);
@@ -54,14 +48,17 @@ inline extended_fields fields_of(extended_real x) {
   f.biased_exponent = static_cast<std::uint16_t>(sign_and_exponent & 0x7FFFu);
   return f;
 }
+#endif
+
+#if defined(LOGISTIC_MAP_X87_EXTENDED) && !defined(LOGISTIC_MAP_SOFT_EXTENDED)
+using extended_real = long double;
+
+inline extended_real make_extended(extended_fields f) { return x87_from_fields(f); }
+inline extended_fields fields_of(extended_real x) { return x87_fields_of(x); }
 
 // Nearest binary64, ties to even: the processor's store rounds by the control
 // word, which the program sets to round-to-nearest at start-up.
 inline double narrow_to_binary64(extended_real x) { return static_cast<double>(x); }
-
-#else
-#error "this target's long double is not the 80-bit extended format"
-#endif
 
 // True when a and b have the same 80 bits: +0 and -0 differ, a NaN equals itself.
 inline bool identical(extended_real a, extended_real b) { return fields_of(a) == fields_of(b); }
@@ -72,6 +69,18 @@ inline bool identical(extended_real a, extended_real b) { return fields_of(a) ==
 inline bool may_be_identical(extended_real a, extended_real b) {
   return !std::islessgreater(a, b);
 }
+
+#else
+#include "soft_extended.h"
+
+using extended_real = soft_extended;
+
+inline extended_real make_extended(extended_fields f) { return soft_extended::from_fields(f); }
+inline extended_fields fields_of(extended_real x) { return x.fields(); }
+#endif
+
+static_assert(!std::is_same_v<extended_real, long double> || LDBL_MANT_DIG == 64,
+              "long double is used only where it is the 80-bit format");
 
 // The quiet NaN that stands for a value that was never read.
 inline extended_real unread_extended() {

@@ -12,7 +12,7 @@ namespace {
 // Values built at run time, so that no compiler folds the arithmetic under test.
 extended_real value(long double v) {
   volatile long double copy = v;
-  return copy;
+  return extended_of(copy);
 }
 
 TEST(IterateLogisticMap, NoStepReturnsStartValueBitForBit) {
@@ -41,10 +41,10 @@ TEST(IterateLogisticMap, OverflowReachesMinusInfinityAndStays) {
   const extended_real r = value(4), x0 = value(2);
   EXPECT_IDENTICAL(value(-332928.0L), iterate_logistic_map(r, x0, 3));
   const extended_real x9 = iterate_logistic_map(r, x0, 9);
-  EXPECT_TRUE(std::isfinite(x9));
+  EXPECT_TRUE(is_finite(x9));
   EXPECT_TRUE(std::isinf(narrow_to_binary64(x9)));  // beyond binary64, not beyond extended
-  EXPECT_TRUE(std::isfinite(iterate_logistic_map(r, x0, 12)));
-  const extended_real minus_infinity = -std::numeric_limits<extended_real>::infinity();
+  EXPECT_TRUE(is_finite(iterate_logistic_map(r, x0, 12)));
+  const extended_real minus_infinity = extended_infinity(true);
   for (const std::int32_t n : {13, 14, 1000}) {
     EXPECT_IDENTICAL(minus_infinity, iterate_logistic_map(r, x0, n)) << "n = " << n;
   }

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "test_support.h"
+
 namespace {
 
 struct line_case {
@@ -16,7 +18,7 @@ class ResultLine : public testing::TestWithParam<line_case> {};
 
 TEST_P(ResultLine, WritesGeneralNotationWithSixDigits) {
   const line_case& c = GetParam();
-  EXPECT_EQ(c.text, result_line(c.n, c.x).text());
+  EXPECT_EQ(c.text, result_line(c.n, extended_of(c.x)).text());
 }
 
 constexpr long double infinity = std::numeric_limits<long double>::infinity();
