@@ -85,14 +85,16 @@ constexpr std::optional<rounded_magnitude> round_to_format(std::int64_t exponent
   }
   shift_right_jamming(significand, extra, shift);
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
-  significand += (extra > half || (extra == half && (significand & 1) != 0)) ? 1 : 0;
+  const bool up = extra > half || (extra == half && (significand & 1) != 0);
   // A carry out of the top: 2^precision becomes 2^(precision - 1) * 2.  A
   // subnormal that rounds up to the smallest normal needs nothing: its top
   // bit is now set.
-  constexpr std::uint64_t carried = format.precision == 64 ? 0 : std::uint64_t{1} << (format.precision % 64);
-  if (significand == carried) [[unlikely]] {
+  constexpr std::uint64_t largest = ~std::uint64_t{0} >> (64 - format.precision);
+  if (significand == largest && up) [[unlikely]] {
     significand = std::uint64_t{1} << (format.precision - 1);
     ++exponent;
+  } else {
+    significand += up ? 1 : 0;
   }
   if (exponent > format.max_exponent) [[unlikely]] return std::nullopt;
   return rounded_magnitude{significand, exponent};
