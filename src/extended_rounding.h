@@ -53,39 +53,28 @@ constexpr void shift_right_jamming(std::uint64_t& high, std::uint64_t& low, std:
   high >>= n;
 }
 
-// Rounds (significand + extra / 2^64) * 2^(exponent - 63) to the format:
-// significand holds the 64 leading bits (it need not be normalized) and extra
+// Rounds (significand + extra / 2^64) * 2^(exponent - 63) to the format,
+// where significand holds the 64 leading bits with the top one set and extra
 // the bits below them, its top bit worth half a unit of the last place of a
 // 64-bit significand.  No value when the result is beyond the format's
 // largest finite magnitude.  Inline, and without a branch on the bits of the
 // value in the common case, because the software arithmetic runs through it
 // on every operation.
 template <binary_format format>
-constexpr std::optional<rounded_magnitude> round_to_format(std::int64_t exponent,
-                                                           std::uint64_t significand,
-                                                           std::uint64_t extra) {
-  if (significand == 0) {
-    if (extra == 0) return rounded_magnitude{0, format.min_exponent};
-    significand = extra;
-    extra = 0;
-    exponent -= 64;
-  }
-  // Normalize so that the top bit is set (extra >> 1 >> 63 - lead is the
-  // shift by 64 - lead that stays defined when lead is 0).
-  const int lead = std::countl_zero(significand);
-  significand = significand << lead | extra >> 1 >> (63 - lead);
-  extra <<= lead;
-  exponent -= lead;
+constexpr std::optional<rounded_magnitude> round_normalized(std::int64_t exponent,
+                                                            std::uint64_t significand,
+                                                            std::uint64_t extra) {
   // Down to the format's last place; below the normal range that place stays
   // at the subnormals' one (gradual underflow), and the value is rounded once.
-  std::int64_t shift = 64 - format.precision;
-  if (exponent < format.min_exponent) {
-    shift += format.min_exponent - exponent;
+  if (exponent < format.min_exponent) [[unlikely]] {
+    shift_right_jamming(significand, extra, format.min_exponent - exponent);
     exponent = format.min_exponent;
   }
-  shift_right_jamming(significand, extra, shift);
+  if constexpr (format.precision < 64) shift_right_jamming(significand, extra, 64 - format.precision);
+  // Up when the rest is above half a unit, or exactly half and the
+  // significand odd: one comparison, no branch on the value's bits.
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
-  const bool up = extra > half || (extra == half && (significand & 1) != 0);
+  const bool up = extra > half - (significand & 1);
   // A carry out of the top: 2^precision becomes 2^(precision - 1) * 2.  A
   // subnormal that rounds up to the smallest normal needs nothing: its top
   // bit is now set.
@@ -100,16 +89,41 @@ constexpr std::optional<rounded_magnitude> round_to_format(std::int64_t exponent
   return rounded_magnitude{significand, exponent};
 }
 
-// round_to_format for the extended format, packed into its fields.
-constexpr std::optional<extended_fields> round_to_extended(bool negative, std::int64_t exponent,
+// round_normalized for any significand: normalizes it first.
+template <binary_format format>
+constexpr std::optional<rounded_magnitude> round_to_format(std::int64_t exponent,
                                                            std::uint64_t significand,
                                                            std::uint64_t extra) {
-  const auto rounded = round_to_format<extended_format>(exponent, significand, extra);
+  if (significand == 0) {
+    if (extra == 0) return rounded_magnitude{0, format.min_exponent};
+    significand = extra;
+    extra = 0;
+    exponent -= 64;
+  }
+  // extra >> 1 >> (63 - lead) is the shift by 64 - lead that stays defined
+  // when lead is 0.
+  const int lead = std::countl_zero(significand);
+  significand = significand << lead | extra >> 1 >> (63 - lead);
+  extra <<= lead;
+  exponent -= lead;
+  return round_normalized<format>(exponent, significand, extra);
+}
+
+// A rounded extended magnitude with its sign, packed into the fields.
+constexpr std::optional<extended_fields> pack_extended(bool negative,
+                                                       std::optional<rounded_magnitude> rounded) {
   if (!rounded) return std::nullopt;
   const bool normal = (rounded->significand & extended_integer_bit) != 0;
   const auto biased =
       static_cast<std::uint16_t>(normal ? rounded->exponent + extended_exponent_bias : 0);
   return extended_fields{negative, biased, rounded->significand};
+}
+
+// round_to_format for the extended format, packed into its fields.
+constexpr std::optional<extended_fields> round_to_extended(bool negative, std::int64_t exponent,
+                                                           std::uint64_t significand,
+                                                           std::uint64_t extra) {
+  return pack_extended(negative, round_to_format<extended_format>(exponent, significand, extra));
 }
 
 // The binary64 nearest to (significand + extra / 2^64) * 2^(exponent - 63),

@@ -8,15 +8,42 @@ soft_extended quieted(soft_extended x) {
   f.significand |= extended_quiet_bit;
   return soft_extended::from_fields(f);
 }
-}  // namespace
 
+// An operation's result when a or b is a NaN, as the x87 chooses it: the NaN
+// operand, or of two the one with the larger significand, negative only if
+// both are when the significands are equal; quieted in every case.
 soft_extended propagate_nan(soft_extended a, soft_extended b) {
   if (!b.is_nan()) return quieted(a);
   if (!a.is_nan() || b.significand() > a.significand()) return quieted(b);
   if (a.significand() > b.significand()) return quieted(a);
-  extended_fields equal = a.fields();  // equal significands: negative only if both are
+  extended_fields equal = a.fields();
   equal.negative = a.negative() && b.negative();
   return quieted(soft_extended::from_fields(equal));
+}
+
+normalized_operand normalized(soft_extended x) {
+  const int lead = std::countl_zero(x.significand());
+  return {x.significand() << lead, x.exponent() - lead};
+}
+}  // namespace
+
+soft_extended multiply_special(soft_extended a, soft_extended b) {
+  const bool negative = a.negative() != b.negative();
+  if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+  if (a.is_infinity() || b.is_infinity()) {
+    return a.is_zero() || b.is_zero() ? default_nan() : infinity(negative);
+  }
+  if (a.is_zero() || b.is_zero()) return zero(negative);
+  return multiply_normalized(negative, normalized(a), normalized(b));  // a subnormal operand
+}
+
+soft_extended subtract_special(soft_extended a, soft_extended b) {
+  if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+  if (a.is_infinity()) return b.is_infinity() && a.negative() == b.negative() ? default_nan() : a;
+  if (b.is_infinity()) return -b;
+  // -0 - +0 is -0; any other difference of two zeros is +0.
+  if (b.is_zero()) return a.is_zero() ? zero(a.negative() && !b.negative()) : a;
+  return -b;
 }
 
 double narrow_to_binary64(soft_extended x) {
