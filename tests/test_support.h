@@ -9,6 +9,7 @@
 #include <string>
 
 #include "extended_real.h"
+#include "extended_rounding.h"
 
 inline std::string describe(extended_real x) {
   const extended_fields f = fields_of(x);
@@ -19,9 +20,9 @@ inline std::string describe(extended_real x) {
   return text;
 }
 
-// The extended value of a long double that the format holds exactly (the
-// tests' exact cases are long double literals): on x86 its bits, elsewhere
-// its sign, exponent and 64 leading significand bits.
+// The extended value nearest to a long double, so that the tests can write
+// their cases as long double literals: on x86 its bits, elsewhere (binary128
+// or binary64) its exact value rounded once by the program's rounding step.
 inline extended_real extended_of(long double v) {
 #if defined(LOGISTIC_MAP_X87_EXTENDED)
   return make_extended(x87_fields_of(v));
@@ -30,14 +31,12 @@ inline extended_real extended_of(long double v) {
   if (std::isinf(v)) return make_extended({negative, extended_max_biased_exponent, extended_integer_bit});
   if (v == 0) return make_extended({negative, 0, 0});
   int exponent = 0;
-  const long double fraction = std::frexp(std::fabs(v), &exponent);  // in [0.5, 1)
-  auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-  int biased = exponent - 1 + extended_exponent_bias;
-  if (biased <= 0) {
-    significand >>= 1 - biased;
-    biased = 0;
-  }
-  return make_extended({negative, static_cast<std::uint16_t>(biased), significand});
+  const long double scaled = std::ldexp(std::frexp(std::fabs(v), &exponent), 64);  // [2^63, 2^64)
+  const auto significand = static_cast<std::uint64_t>(scaled);
+  // The bits below the 64 leading ones: at most 49 of them in binary128.
+  const auto extra = static_cast<std::uint64_t>(std::ldexp(scaled - static_cast<long double>(significand), 64));
+  const auto rounded = round_to_extended(negative, exponent - 1, significand, extra);
+  return make_extended(rounded.value_or(extended_fields{negative, extended_max_biased_exponent, extended_integer_bit}));
 #endif
 }
 
