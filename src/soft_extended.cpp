@@ -4,9 +4,7 @@
 
 namespace {
 soft_extended quieted(soft_extended x) {
-  extended_fields f = x.fields();
-  f.significand |= extended_quiet_bit;
-  return soft_extended::from_fields(f);
+  return soft_extended::from_parts(x.negative(), x.exponent(), x.significand() | extended_quiet_bit);
 }
 
 // An operation's result when a or b is a NaN, as the x87 chooses it: the NaN
@@ -20,11 +18,6 @@ soft_extended propagate_nan(soft_extended a, soft_extended b) {
   equal.negative = a.negative() && b.negative();
   return quieted(soft_extended::from_fields(equal));
 }
-
-normalized_operand normalized(soft_extended x) {
-  const int lead = std::countl_zero(x.significand());
-  return {x.significand() << lead, x.exponent() - lead};
-}
 }  // namespace
 
 soft_extended multiply_special(soft_extended a, soft_extended b) {
@@ -33,8 +26,7 @@ soft_extended multiply_special(soft_extended a, soft_extended b) {
   if (a.is_infinity() || b.is_infinity()) {
     return a.is_zero() || b.is_zero() ? default_nan() : infinity(negative);
   }
-  if (a.is_zero() || b.is_zero()) return zero(negative);
-  return multiply_normalized(negative, normalized(a), normalized(b));  // a subnormal operand
+  return zero(negative);
 }
 
 soft_extended subtract_special(soft_extended a, soft_extended b) {
@@ -55,6 +47,7 @@ double narrow_to_binary64(soft_extended x) {
     return std::bit_cast<double>(sign | all_ones_exponent | payload | std::uint64_t{1} << 51);
   }
   if (x.is_infinity()) return std::bit_cast<double>(sign | all_ones_exponent);
+  if (x.is_zero()) return std::bit_cast<double>(sign);
   return std::bit_cast<double>(
       round_to_binary64_bits(x.negative(), x.exponent(), x.significand(), 0));
 }

@@ -21,53 +21,74 @@
 
 class soft_extended {
  public:
-  constexpr soft_extended() = default;
+  constexpr soft_extended() = default;  // +0
   // Exact: every 32-bit integer fits in the 64-bit significand.
   constexpr explicit soft_extended(std::int32_t value);
 
-  static constexpr soft_extended from_fields(extended_fields f) {
-    return {static_cast<std::uint16_t>((f.negative ? sign_bit : 0u) |
-                                       (f.biased_exponent & extended_max_biased_exponent)),
-            f.significand};
-  }
-  [[nodiscard]] constexpr extended_fields fields() const {
-    return {negative(), biased_exponent(), significand_};
-  }
+  static constexpr soft_extended from_fields(extended_fields f);
+  [[nodiscard]] constexpr extended_fields fields() const;
 
-  [[nodiscard]] constexpr bool negative() const { return (sign_and_exponent_ & sign_bit) != 0; }
-  [[nodiscard]] constexpr std::uint16_t biased_exponent() const {
-    return static_cast<std::uint16_t>(sign_and_exponent_ & extended_max_biased_exponent);
-  }
-  [[nodiscard]] constexpr std::uint64_t significand() const { return significand_; }
-  // Neither zero nor subnormal, infinity or NaN: biased exponent 1 to 0x7FFE.
-  [[nodiscard]] constexpr bool is_normal() const {
-    return static_cast<std::uint16_t>(biased_exponent() - 1u) < extended_max_biased_exponent - 1u;
-  }
-  [[nodiscard]] constexpr bool is_finite() const { return biased_exponent() != extended_max_biased_exponent; }
-  [[nodiscard]] constexpr bool is_zero() const { return significand_ == 0; }
-  [[nodiscard]] constexpr bool is_nan() const { return !is_finite() && (significand_ << 1) != 0; }
-  [[nodiscard]] constexpr bool is_infinity() const { return !is_finite() && (significand_ << 1) == 0; }
-  // The power of two of the integer bit's place; subnormals share the
-  // smallest normal exponent (their integer bit is clear).
-  [[nodiscard]] constexpr std::int64_t exponent() const {
-    return biased_exponent() == 0 ? extended_min_normal_exponent
-                                  : std::int64_t{biased_exponent()} - extended_exponent_bias;
-  }
+  // Zeros are kept with the lowest exponent of all, infinities and NaNs with
+  // one above the largest finite exponent.  Every other value, subnormals
+  // included, has its significand normalized (top bit set), so that the
+  // operations see one form of finite non-zero operand.
+  static constexpr std::int32_t zero_exponent = -0x8000;
+  static constexpr std::int32_t special_exponent = 0x8000;
+  static constexpr std::int32_t min_exponent = extended_min_normal_exponent - 63;  // 2^-16445
 
-  friend constexpr soft_extended operator-(soft_extended x) {
-    x.sign_and_exponent_ ^= sign_bit;
+  // A value from its parts: exponent and significand as described above.
+  static constexpr soft_extended from_parts(bool negative, std::int32_t exponent,
+                                            std::uint64_t significand) {
+    soft_extended x;
+    x.negative_ = negative;
+    x.exponent_ = exponent;
+    x.significand_ = significand;
     return x;
   }
-  friend constexpr bool operator==(soft_extended, soft_extended) = default;  // the same 80 bits
+
+  [[nodiscard]] constexpr bool negative() const { return negative_; }
+  [[nodiscard]] constexpr std::int32_t exponent() const { return exponent_; }
+  [[nodiscard]] constexpr std::uint64_t significand() const { return significand_; }
+  // Finite and not zero: an operand for the arithmetic proper.
+  [[nodiscard]] constexpr bool is_ordinary() const {
+    return static_cast<std::uint32_t>(exponent_ - min_exponent) <=
+           static_cast<std::uint32_t>(extended_max_exponent - min_exponent);
+  }
+  [[nodiscard]] constexpr bool is_zero() const { return exponent_ == zero_exponent; }
+  [[nodiscard]] constexpr bool is_finite() const { return exponent_ != special_exponent; }
+  [[nodiscard]] constexpr bool is_nan() const { return !is_finite() && (significand_ << 1) != 0; }
+  [[nodiscard]] constexpr bool is_infinity() const { return !is_finite() && (significand_ << 1) == 0; }
+
+  friend constexpr soft_extended operator-(soft_extended x) {
+    x.negative_ = !x.negative_;
+    return x;
+  }
+  // Each 80-bit pattern has one form here, so this is "the same 80 bits".
+  friend constexpr bool operator==(soft_extended, soft_extended) = default;
 
  private:
-  static constexpr std::uint16_t sign_bit = 0x8000;
-  constexpr soft_extended(std::uint16_t sign_and_exponent, std::uint64_t significand)
-      : sign_and_exponent_(sign_and_exponent), significand_(significand) {}
-
-  std::uint16_t sign_and_exponent_ = 0;
   std::uint64_t significand_ = 0;
+  std::int32_t exponent_ = zero_exponent;
+  bool negative_ = false;
 };
+
+constexpr soft_extended soft_extended::from_fields(extended_fields f) {
+  const auto biased = static_cast<std::int32_t>(f.biased_exponent & extended_max_biased_exponent);
+  if (biased == extended_max_biased_exponent) return from_parts(f.negative, special_exponent, f.significand);
+  if (biased != 0) return from_parts(f.negative, biased - extended_exponent_bias, f.significand);
+  if (f.significand == 0) return from_parts(f.negative, zero_exponent, 0);
+  const int lead = std::countl_zero(f.significand);  // a subnormal
+  return from_parts(f.negative, extended_min_normal_exponent - lead, f.significand << lead);
+}
+
+constexpr extended_fields soft_extended::fields() const {
+  if (!is_finite()) return {negative_, extended_max_biased_exponent, significand_};
+  if (is_zero()) return {negative_, 0, 0};
+  if (exponent_ >= extended_min_normal_exponent) {
+    return {negative_, static_cast<std::uint16_t>(exponent_ + extended_exponent_bias), significand_};
+  }
+  return {negative_, 0, significand_ >> (extended_min_normal_exponent - exponent_)};
+}
 
 constexpr soft_extended::soft_extended(std::int32_t value) {
   const bool negative = value < 0;
@@ -75,8 +96,7 @@ constexpr soft_extended::soft_extended(std::int32_t value) {
       negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   if (magnitude == 0) return;
   const int lead = std::countl_zero(magnitude);
-  *this = from_fields({negative, static_cast<std::uint16_t>(63 - lead + extended_exponent_bias),
-                       magnitude << lead});
+  *this = from_parts(negative, 63 - lead, magnitude << lead);
 }
 
 // The value the x87 gives for an invalid operation (0 * inf, inf - inf):
@@ -89,14 +109,21 @@ constexpr soft_extended infinity(bool negative) {
   return soft_extended::from_fields({negative, extended_max_biased_exponent, extended_integer_bit});
 }
 
-constexpr soft_extended zero(bool negative) { return soft_extended::from_fields({negative, 0, 0}); }
+constexpr soft_extended zero(bool negative) {
+  return soft_extended::from_parts(negative, soft_extended::zero_exponent, 0);
+}
 
 // The exact result (significand + extra / 2^64) * 2^(exponent - 63),
 // rounded; infinity when it is beyond the largest finite value.  The first
 // form takes any significand, the second one whose top bit is set.
 constexpr soft_extended pack(bool negative, std::optional<rounded_magnitude> rounded) {
-  const auto fields = pack_extended(negative, rounded);
-  return fields ? soft_extended::from_fields(*fields) : infinity(negative);
+  if (!rounded) return infinity(negative);
+  const auto exponent = static_cast<std::int32_t>(rounded->exponent);
+  if ((rounded->significand & extended_integer_bit) != 0) [[likely]] {
+    return soft_extended::from_parts(negative, exponent, rounded->significand);
+  }
+  if (rounded->significand == 0) return zero(negative);
+  return soft_extended::from_fields({negative, 0, rounded->significand});  // subnormal
 }
 constexpr soft_extended round_and_pack(bool negative, std::int64_t exponent,
                                        std::uint64_t significand, std::uint64_t extra) {
@@ -107,44 +134,44 @@ constexpr soft_extended round_and_pack_normalized(bool negative, std::int64_t ex
   return pack(negative, round_normalized<extended_format>(exponent, significand, extra));
 }
 
-// A significand with its top bit set, and the exponent of that bit.
-struct normalized_operand {
-  std::uint64_t significand;
-  std::int64_t exponent;
-};
+// The operations are forced inline: a call per operation costs the
+// iteration a quarter of its speed.
 
-// The product of two normalized significands is in [2^126, 2^128): one
-// shift at most, without a branch, normalizes it.
-constexpr soft_extended multiply_normalized(bool negative, normalized_operand a, normalized_operand b) {
-  const wide_product p = multiply_wide(a.significand, b.significand);
+// a * b when either is zero, infinite or NaN.
+soft_extended multiply_special(soft_extended a, soft_extended b);
+
+[[gnu::always_inline]] constexpr soft_extended multiply(soft_extended a, soft_extended b) {
+  if (!a.is_ordinary() || !b.is_ordinary()) [[unlikely]] return multiply_special(a, b);
+  // The product of two normalized significands is in [2^126, 2^128): one
+  // shift at most, without a branch, normalizes it.
+  const wide_product p = multiply_wide(a.significand(), b.significand());
   const std::uint64_t below_top = 1 - (p.high >> 63);
   const std::uint64_t high = p.high << below_top | (p.low >> 63 & below_top);
   const std::uint64_t low = p.low << below_top;
-  const auto exponent = a.exponent + b.exponent + 1 - static_cast<std::int64_t>(below_top);
-  return round_and_pack_normalized(negative, exponent, high, low);
-}
-
-// a * b when either is zero, subnormal, infinite or NaN.
-soft_extended multiply_special(soft_extended a, soft_extended b);
-
-constexpr soft_extended multiply(soft_extended a, soft_extended b) {
-  if (!a.is_normal() || !b.is_normal()) [[unlikely]] return multiply_special(a, b);
-  return multiply_normalized(a.negative() != b.negative(), {a.significand(), a.exponent()},
-                             {b.significand(), b.exponent()});
+  const std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent() + 1 - static_cast<std::int64_t>(below_top);
+  return round_and_pack_normalized(a.negative() != b.negative(), exponent, high, low);
 }
 
 // |a| - |b|, with a's sign, or the other sign when |b| is the larger; a and
 // b finite and not zero.  An exact zero difference is +0, as in round to
 // nearest.
-constexpr soft_extended subtract_magnitudes(soft_extended a, soft_extended b) {
+[[gnu::always_inline]] constexpr soft_extended subtract_magnitudes(soft_extended a, soft_extended b) {
   bool negative = a.negative();
   if (a.exponent() < b.exponent() ||
       (a.exponent() == b.exponent() && a.significand() < b.significand())) {
     std::swap(a, b);
     negative = !negative;
   }
+  // b's significand aligned with a's: exact in 128 bits for the common
+  // distances, kept sticky for the others.
+  const std::int64_t distance = std::int64_t{a.exponent()} - b.exponent();
   std::uint64_t high = b.significand(), low = 0;
-  shift_right_jamming(high, low, a.exponent() - b.exponent());
+  if (distance < 64) [[likely]] {
+    low = high << 1 << (63 - distance);
+    high >>= distance;
+  } else {
+    shift_right_jamming(high, low, distance);
+  }
   // a's significand with 64 zero bits below it, less high:low.  The borrow
   // is arithmetic, not a branch: in the iteration it is as random as x's
   // last bits.
@@ -175,15 +202,13 @@ constexpr soft_extended add_magnitudes(soft_extended a, soft_extended b) {
 // a - b when either is zero, infinite or NaN.
 soft_extended subtract_special(soft_extended a, soft_extended b);
 
-constexpr soft_extended subtract(soft_extended a, soft_extended b) {
-  if (!a.is_finite() || !b.is_finite() || a.is_zero() || b.is_zero()) [[unlikely]] {
-    return subtract_special(a, b);
-  }
+[[gnu::always_inline]] constexpr soft_extended subtract(soft_extended a, soft_extended b) {
+  if (!a.is_ordinary() || !b.is_ordinary()) [[unlikely]] return subtract_special(a, b);
   return a.negative() == b.negative() ? subtract_magnitudes(a, b) : add_magnitudes(a, b);
 }
 
-constexpr soft_extended operator*(soft_extended a, soft_extended b) { return multiply(a, b); }
-constexpr soft_extended operator-(soft_extended a, soft_extended b) { return subtract(a, b); }
+[[gnu::always_inline]] constexpr soft_extended operator*(soft_extended a, soft_extended b) { return multiply(a, b); }
+[[gnu::always_inline]] constexpr soft_extended operator-(soft_extended a, soft_extended b) { return subtract(a, b); }
 
 // True when a and b have the same 80 bits.
 constexpr bool identical(soft_extended a, soft_extended b) { return a == b; }

@@ -55,22 +55,22 @@ class operand_source {
 
   // An operand whose exponent is within a few places of a's.
   soft_extended near(soft_extended a) {
-    if (!a.is_finite() || a.biased_exponent() == 0) return any();
+    if (!a.is_finite() || a.fields().biased_exponent == 0) return any();
     const std::uint64_t spread = below(4) == 0 ? 70 : 3;
-    const int biased = a.biased_exponent() + static_cast<int>(below(2 * spread + 1)) - static_cast<int>(spread);
+    const int biased = a.fields().biased_exponent + static_cast<int>(below(2 * spread + 1)) - static_cast<int>(spread);
     if (biased <= 0 || biased >= extended_max_biased_exponent) return any();
     if (below(8) == 0) {  // the same magnitude, or the next one: cancellation
-      return soft_extended::from_fields({sign(), a.biased_exponent(), (a.significand() + below(3) - 1) | extended_integer_bit});
+      return soft_extended::from_fields({sign(), a.fields().biased_exponent, (a.fields().significand + below(3) - 1) | extended_integer_bit});
     }
     return normal(biased);
   }
 
   // An operand whose product with a is near the bottom or the top of the range.
   soft_extended product_edge(soft_extended a) {
-    if (!a.is_finite() || a.biased_exponent() == 0) return any();
+    if (!a.is_finite() || a.fields().biased_exponent == 0) return any();
     const int target = below(2) == 0 ? static_cast<int>(below(140)) - 70
                                      : extended_max_biased_exponent - 3 + static_cast<int>(below(6));
-    const int biased = target - a.biased_exponent() + extended_exponent_bias;
+    const int biased = target - a.fields().biased_exponent + extended_exponent_bias;
     if (biased <= 0 || biased >= extended_max_biased_exponent) return any();
     return normal(biased);
   }
