@@ -152,51 +152,58 @@ soft_extended multiply_special(soft_extended a, soft_extended b);
   return round_and_pack_normalized(a.negative() != b.negative(), exponent, high, low);
 }
 
+// A finite non-zero magnitude as the addition and subtraction take it apart.
+struct magnitude {
+  std::uint64_t significand;
+  std::int64_t exponent;
+};
+constexpr magnitude magnitude_of(soft_extended x) { return {x.significand(), x.exponent()}; }
+
 // |a| - |b|, with a's sign, or the other sign when |b| is the larger; a and
 // b finite and not zero.  An exact zero difference is +0, as in round to
 // nearest.
 [[gnu::always_inline]] constexpr soft_extended subtract_magnitudes(soft_extended a, soft_extended b) {
   bool negative = a.negative();
-  if (a.exponent() < b.exponent() ||
-      (a.exponent() == b.exponent() && a.significand() < b.significand())) {
-    std::swap(a, b);
+  magnitude larger = magnitude_of(a), smaller = magnitude_of(b);
+  if (larger.exponent < smaller.exponent ||
+      (larger.exponent == smaller.exponent && larger.significand < smaller.significand)) {
+    std::swap(larger, smaller);
     negative = !negative;
   }
-  // b's significand aligned with a's: exact in 128 bits for the common
-  // distances, kept sticky for the others.
-  const std::int64_t distance = std::int64_t{a.exponent()} - b.exponent();
-  std::uint64_t high = b.significand(), low = 0;
+  // The smaller significand aligned with the larger: exact in 128 bits for
+  // the common distances, kept sticky for the others.
+  const std::int64_t distance = larger.exponent - smaller.exponent;
+  std::uint64_t high = smaller.significand, low = 0;
   if (distance < 64) [[likely]] {
     low = high << 1 << (63 - distance);
     high >>= distance;
   } else {
     shift_right_jamming(high, low, distance);
   }
-  // a's significand with 64 zero bits below it, less high:low.  The borrow
-  // is arithmetic, not a branch: in the iteration it is as random as x's
-  // last bits.
+  // The larger significand with 64 zero bits below it, less high:low.  The
+  // borrow is arithmetic, not a branch: in the iteration it is as random as
+  // x's last bits.
   const std::uint64_t negated_low = std::uint64_t{0} - low;
   const std::uint64_t borrow = (low | negated_low) >> 63;
-  low = negated_low;
-  high = a.significand() - high - borrow;
-  if (high == 0 && low == 0) return zero(false);
-  return round_and_pack(negative, a.exponent(), high, low);
+  high = larger.significand - high - borrow;
+  if (high == 0 && negated_low == 0) return zero(false);
+  return round_and_pack(negative, larger.exponent, high, negated_low);
 }
 
 // |a| + |b| with a's sign, a and b finite and not zero.
 constexpr soft_extended add_magnitudes(soft_extended a, soft_extended b) {
-  const bool negative = a.negative();
-  if (a.exponent() < b.exponent()) std::swap(a, b);
-  std::uint64_t high = b.significand(), low = 0;
-  shift_right_jamming(high, low, a.exponent() - b.exponent());
-  std::int64_t exponent = a.exponent();
-  high += a.significand();
-  if (high < a.significand()) {  // carried out of 2^64: shift the carry back in
+  magnitude larger = magnitude_of(a), smaller = magnitude_of(b);
+  if (larger.exponent < smaller.exponent) std::swap(larger, smaller);
+  std::uint64_t high = smaller.significand, low = 0;
+  shift_right_jamming(high, low, larger.exponent - smaller.exponent);
+  std::int64_t exponent = larger.exponent;
+  high += larger.significand;
+  if (high < larger.significand) {  // carried out of 2^64: shift the carry back in
     shift_right_jamming(high, low, 1);
     high |= extended_integer_bit;
     ++exponent;
   }
-  return round_and_pack(negative, exponent, high, low);
+  return round_and_pack(a.negative(), exponent, high, low);
 }
 
 // a - b when either is zero, infinite or NaN.
