@@ -24,6 +24,11 @@ class soft_extended {
   constexpr soft_extended() = default;  // +0
   // Exact: every 32-bit integer fits in the 64-bit significand.
   constexpr explicit soft_extended(std::int32_t value);
+  // Not from a floating-point value, which would go through the integer
+  // constructor truncated: such a value enters through from_fields.
+  soft_extended(long double) = delete;
+  soft_extended(double) = delete;
+  soft_extended(float) = delete;
 
   static constexpr soft_extended from_fields(extended_fields f);
   [[nodiscard]] constexpr extended_fields fields() const;

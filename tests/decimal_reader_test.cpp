@@ -339,7 +339,7 @@ TEST(ReadReal, ReadsAHugeTokenWithAMillionDigitExponentInOnePass) {
   const real_read got = read_real(in);
   ASSERT_EQ(read_failure::none, got.failure);
   volatile long double ten = 10, seven = 7;  // the nearest extended value to 10/7
-  EXPECT_IDENTICAL(static_cast<extended_real>(ten / seven), got.value);
+  EXPECT_IDENTICAL(extended_of(ten / seven), got.value);
   EXPECT_EQ(' ', in.peek());
   EXPECT_EQ(1u, in.blocks_left());
 }

@@ -56,7 +56,13 @@ TEST(FloatingPointEnvironment, ResetUndoesWhateverTheProcessInherited) {
     const std::uint16_t established = control_word();
     const extended_real after_reset = iterate_logistic_map(r, x0, 100);
 
+#if defined(LOGISTIC_MAP_SOFT_EXTENDED)
+    // The software format does its own rounding: the processor's state is
+    // nothing to it.
+    EXPECT_IDENTICAL(correct, inherited);
+#else
     EXPECT_FALSE(identical(correct, inherited)) << "the state makes no difference to the test";
+#endif
     // Exception masks, precision and rounding; the other bits are reserved.
     EXPECT_EQ(0x033F, established & 0x0F3F);
     EXPECT_IDENTICAL(correct, after_reset);

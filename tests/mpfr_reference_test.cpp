@@ -113,7 +113,7 @@ extended_real extended_of(mpfr_srcptr y) {
 }
 
 bool same_result(extended_real expected, extended_real got) {
-  if (std::isnan(expected)) return std::isnan(got);
+  if (is_nan(expected)) return is_nan(got);
   return identical(expected, got);
 }
 

@@ -44,6 +44,11 @@ inline bool is_finite(extended_real x) {
   return fields_of(x).biased_exponent != extended_max_biased_exponent;
 }
 
+inline bool is_nan(extended_real x) {
+  const extended_fields f = fields_of(x);
+  return f.biased_exponent == extended_max_biased_exponent && (f.significand << 1) != 0;
+}
+
 inline extended_real extended_infinity(bool negative) {
   return make_extended({negative, extended_max_biased_exponent, extended_integer_bit});
 }
