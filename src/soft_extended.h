@@ -224,6 +224,11 @@ soft_extended subtract_special(soft_extended a, soft_extended b);
 
 // True when a and b have the same 80 bits.
 constexpr bool identical(soft_extended a, soft_extended b) { return a == b; }
+// False only when a and b surely differ, for a check that is almost never
+// true: one comparison of the significands.
+constexpr bool may_be_identical(soft_extended a, soft_extended b) {
+  return a.significand() == b.significand();
+}
 
 // The binary64 nearest to x, ties to even; a NaN keeps its sign and the top
 // of its payload and is quiet, as the x87's store to binary64 makes it.

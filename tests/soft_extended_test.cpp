@@ -268,6 +268,18 @@ TEST(SoftExtendedNaN, QuietsAndChoosesTheLargerSignificand) {
   EXPECT_EQ(nan(true, 0xC000000000000005u).fields(), (signaling * signaling).fields());
 }
 
+TEST_F(SoftExtendedAgainstX87, IdenticalComparesAllBitsAndThePreCheckNeverMissesAMatch) {
+  EXPECT_FALSE(identical(soft_extended(0), -soft_extended(0)));
+  EXPECT_TRUE(may_be_identical(soft_extended(0), -soft_extended(0)));
+  EXPECT_TRUE(identical(default_nan(), default_nan()));
+  for (int i = 0; i < 100'000; ++i) {
+    const soft_extended a = operands_.any();
+    const soft_extended b = i % 2 == 0 ? soft_extended::from_fields(a.fields()) : operands_.near(a);
+    EXPECT_EQ(a.fields() == b.fields(), identical(a, b)) << describe_fields(a.fields());
+    if (identical(a, b)) EXPECT_TRUE(may_be_identical(a, b)) << describe_fields(a.fields());
+  }
+}
+
 TEST(WideMultiply, PortableProductMatchesTheCompilers) {
   std::mt19937_64 bits(7);
   const std::uint64_t edges[] = {0, 1, 0xFFFFFFFFu, 0x100000000u, ~std::uint64_t{0}, ib};
