@@ -276,7 +276,7 @@ TEST_F(SoftExtendedAgainstX87, IdenticalComparesAllBitsAndThePreCheckNeverMisses
     const soft_extended a = operands_.any();
     const soft_extended b = i % 2 == 0 ? soft_extended::from_fields(a.fields()) : operands_.near(a);
     EXPECT_EQ(a.fields() == b.fields(), identical(a, b)) << describe_fields(a.fields());
-    if (identical(a, b)) EXPECT_TRUE(may_be_identical(a, b)) << describe_fields(a.fields());
+    EXPECT_TRUE(!identical(a, b) || may_be_identical(a, b)) << describe_fields(a.fields());
   }
 }
 
