@@ -45,27 +45,26 @@ class soft_extended {
   static constexpr soft_extended from_parts(bool negative, std::int32_t exponent,
                                             std::uint64_t significand) {
     soft_extended x;
-    x.negative_ = negative;
-    x.exponent_ = exponent;
+    x.exponent_and_sign_ = exponent * 2 + (negative ? 1 : 0);
     x.significand_ = significand;
     return x;
   }
 
-  [[nodiscard]] constexpr bool negative() const { return negative_; }
-  [[nodiscard]] constexpr std::int32_t exponent() const { return exponent_; }
+  [[nodiscard]] constexpr bool negative() const { return (exponent_and_sign_ & 1) != 0; }
+  [[nodiscard]] constexpr std::int32_t exponent() const { return exponent_and_sign_ >> 1; }
   [[nodiscard]] constexpr std::uint64_t significand() const { return significand_; }
   // Finite and not zero: an operand for the arithmetic proper.
   [[nodiscard]] constexpr bool is_ordinary() const {
-    return static_cast<std::uint32_t>(exponent_ - min_exponent) <=
-           static_cast<std::uint32_t>(extended_max_exponent - min_exponent);
+    return static_cast<std::uint32_t>(exponent_and_sign_ - 2 * min_exponent) <=
+           static_cast<std::uint32_t>(2 * (extended_max_exponent - min_exponent) + 1);
   }
-  [[nodiscard]] constexpr bool is_zero() const { return exponent_ == zero_exponent; }
-  [[nodiscard]] constexpr bool is_finite() const { return exponent_ != special_exponent; }
+  [[nodiscard]] constexpr bool is_zero() const { return exponent() == zero_exponent; }
+  [[nodiscard]] constexpr bool is_finite() const { return exponent() != special_exponent; }
   [[nodiscard]] constexpr bool is_nan() const { return !is_finite() && (significand_ << 1) != 0; }
   [[nodiscard]] constexpr bool is_infinity() const { return !is_finite() && (significand_ << 1) == 0; }
 
   friend constexpr soft_extended operator-(soft_extended x) {
-    x.negative_ = !x.negative_;
+    x.exponent_and_sign_ ^= 1;
     return x;
   }
   // Each 80-bit pattern has one form here, so this is "the same 80 bits".
@@ -73,8 +72,7 @@ class soft_extended {
 
  private:
   std::uint64_t significand_ = 0;
-  std::int32_t exponent_ = zero_exponent;
-  bool negative_ = false;
+  std::int32_t exponent_and_sign_ = zero_exponent * 2;  // the exponent, doubled, plus 1 if negative
 };
 
 constexpr soft_extended soft_extended::from_fields(extended_fields f) {
@@ -87,12 +85,12 @@ constexpr soft_extended soft_extended::from_fields(extended_fields f) {
 }
 
 constexpr extended_fields soft_extended::fields() const {
-  if (!is_finite()) return {negative_, extended_max_biased_exponent, significand_};
-  if (is_zero()) return {negative_, 0, 0};
-  if (exponent_ >= extended_min_normal_exponent) {
-    return {negative_, static_cast<std::uint16_t>(exponent_ + extended_exponent_bias), significand_};
+  if (!is_finite()) return {negative(), extended_max_biased_exponent, significand_};
+  if (is_zero()) return {negative(), 0, 0};
+  if (exponent() >= extended_min_normal_exponent) {
+    return {negative(), static_cast<std::uint16_t>(exponent() + extended_exponent_bias), significand_};
   }
-  return {negative_, 0, significand_ >> (extended_min_normal_exponent - exponent_)};
+  return {negative(), 0, significand_ >> (extended_min_normal_exponent - exponent())};
 }
 
 constexpr soft_extended::soft_extended(std::int32_t value) {
