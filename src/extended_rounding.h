@@ -10,7 +10,7 @@
 #include "extended_fields.h"
 
 inline constexpr int extended_min_normal_exponent = 1 - extended_exponent_bias;  // -16382
-inline constexpr int extended_max_exponent = extended_exponent_bias;            // 16383
+inline constexpr int extended_max_exponent = extended_exponent_bias;             // 16383
 
 // A binary format as the rounding step sees it: significand bits (integer bit
 // included) and the exponent range of its normal values.
@@ -70,7 +70,8 @@ constexpr std::optional<rounded_magnitude> round_normalized(std::int64_t exponen
     shift_right_jamming(significand, extra, format.min_exponent - exponent);
     exponent = format.min_exponent;
   }
-  if constexpr (format.precision < 64) shift_right_jamming(significand, extra, 64 - format.precision);
+  if constexpr (format.precision < 64)
+    shift_right_jamming(significand, extra, 64 - format.precision);
   // Up when the rest is above half a unit, or exactly half and the
   // significand odd: one comparison, no branch on the value's bits.
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
@@ -85,7 +86,8 @@ constexpr std::optional<rounded_magnitude> round_normalized(std::int64_t exponen
   } else {
     significand += up ? 1 : 0;
   }
-  if (exponent > format.max_exponent) [[unlikely]] return std::nullopt;
+  if (exponent > format.max_exponent) [[unlikely]]
+    return std::nullopt;
   return rounded_magnitude{significand, exponent};
 }
 

@@ -4,7 +4,8 @@
 
 namespace {
 soft_extended quieted(soft_extended x) {
-  return soft_extended::from_parts(x.negative(), x.exponent(), x.significand() | extended_quiet_bit);
+  return soft_extended::from_parts(x.negative(), x.exponent(),
+                                   x.significand() | extended_quiet_bit);
 }
 
 // An operation's result when a or b is a NaN, as the x87 chooses it: the NaN

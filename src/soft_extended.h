@@ -4,9 +4,9 @@
 // operations, bit for bit.  The iteration needs multiplication and
 // subtraction only.
 //
-// Each operation takes its special operands (zeros, subnormals, infinities,
-// NaNs) out of line first; normal operands go straight to the exact result
-// and the one shared rounding step.  The x87's non-canonical encodings
+// Each operation takes its special operands (zeros, infinities, NaNs) out
+// of line first; every other operand, subnormals included, goes straight to
+// the exact result and the one shared rounding step.  The x87's non-canonical encodings
 // (unnormals, pseudo-denormals, pseudo-infinities, pseudo-NaNs) are out of
 // scope: no operation or conversion here produces them.
 #pragma once
@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "extended_fields.h"
 #include "extended_rounding.h"
@@ -61,7 +62,9 @@ class soft_extended {
   [[nodiscard]] constexpr bool is_zero() const { return exponent() == zero_exponent; }
   [[nodiscard]] constexpr bool is_finite() const { return exponent() != special_exponent; }
   [[nodiscard]] constexpr bool is_nan() const { return !is_finite() && (significand_ << 1) != 0; }
-  [[nodiscard]] constexpr bool is_infinity() const { return !is_finite() && (significand_ << 1) == 0; }
+  [[nodiscard]] constexpr bool is_infinity() const {
+    return !is_finite() && (significand_ << 1) == 0;
+  }
 
   friend constexpr soft_extended operator-(soft_extended x) {
     x.exponent_and_sign_ ^= 1;
@@ -77,7 +80,8 @@ class soft_extended {
 
 constexpr soft_extended soft_extended::from_fields(extended_fields f) {
   const auto biased = static_cast<std::int32_t>(f.biased_exponent & extended_max_biased_exponent);
-  if (biased == extended_max_biased_exponent) return from_parts(f.negative, special_exponent, f.significand);
+  if (biased == extended_max_biased_exponent)
+    return from_parts(f.negative, special_exponent, f.significand);
   if (biased != 0) return from_parts(f.negative, biased - extended_exponent_bias, f.significand);
   if (f.significand == 0) return from_parts(f.negative, zero_exponent, 0);
   const int lead = std::countl_zero(f.significand);  // a subnormal
@@ -88,15 +92,16 @@ constexpr extended_fields soft_extended::fields() const {
   if (!is_finite()) return {negative(), extended_max_biased_exponent, significand_};
   if (is_zero()) return {negative(), 0, 0};
   if (exponent() >= extended_min_normal_exponent) {
-    return {negative(), static_cast<std::uint16_t>(exponent() + extended_exponent_bias), significand_};
+    return {negative(), static_cast<std::uint16_t>(exponent() + extended_exponent_bias),
+            significand_};
   }
   return {negative(), 0, significand_ >> (extended_min_normal_exponent - exponent())};
 }
 
 constexpr soft_extended::soft_extended(std::int32_t value) {
   const bool negative = value < 0;
-  const std::uint64_t magnitude =
-      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                           : static_cast<std::uint64_t>(value);
   if (magnitude == 0) return;
   const int lead = std::countl_zero(magnitude);
   *this = from_parts(negative, 63 - lead, magnitude << lead);
@@ -116,9 +121,7 @@ constexpr soft_extended zero(bool negative) {
   return soft_extended::from_parts(negative, soft_extended::zero_exponent, 0);
 }
 
-// The exact result (significand + extra / 2^64) * 2^(exponent - 63),
-// rounded; infinity when it is beyond the largest finite value.  The first
-// form takes any significand, the second one whose top bit is set.
+// A rounded magnitude with its sign; infinity when there is none.
 constexpr soft_extended pack(bool negative, std::optional<rounded_magnitude> rounded) {
   if (!rounded) return infinity(negative);
   const auto exponent = static_cast<std::int32_t>(rounded->exponent);
@@ -128,6 +131,9 @@ constexpr soft_extended pack(bool negative, std::optional<rounded_magnitude> rou
   if (rounded->significand == 0) return zero(negative);
   return soft_extended::from_fields({negative, 0, rounded->significand});  // subnormal
 }
+// The exact result (significand + extra / 2^64) * 2^(exponent - 63),
+// rounded; infinity when it is beyond the largest finite value.  The first
+// form takes any significand, the second one whose top bit is set.
 constexpr soft_extended round_and_pack(bool negative, std::int64_t exponent,
                                        std::uint64_t significand, std::uint64_t extra) {
   return pack(negative, round_to_format<extended_format>(exponent, significand, extra));
@@ -137,21 +143,23 @@ constexpr soft_extended round_and_pack_normalized(bool negative, std::int64_t ex
   return pack(negative, round_normalized<extended_format>(exponent, significand, extra));
 }
 
-// The operations are forced inline: a call per operation costs the
-// iteration a quarter of its speed.
+// The operations the iteration runs are forced inline: left to itself GCC
+// may call them, and a call is a large share of a step's few nanoseconds.
 
 // a * b when either is zero, infinite or NaN.
 soft_extended multiply_special(soft_extended a, soft_extended b);
 
 [[gnu::always_inline]] constexpr soft_extended multiply(soft_extended a, soft_extended b) {
-  if (!a.is_ordinary() || !b.is_ordinary()) [[unlikely]] return multiply_special(a, b);
+  if (!a.is_ordinary() || !b.is_ordinary()) [[unlikely]]
+    return multiply_special(a, b);
   // The product of two normalized significands is in [2^126, 2^128): one
   // shift at most, without a branch, normalizes it.
   const wide_product p = multiply_wide(a.significand(), b.significand());
   const std::uint64_t below_top = 1 - (p.high >> 63);
   const std::uint64_t high = p.high << below_top | (p.low >> 63 & below_top);
   const std::uint64_t low = p.low << below_top;
-  const std::int64_t exponent = std::int64_t{a.exponent()} + b.exponent() + 1 - static_cast<std::int64_t>(below_top);
+  const std::int64_t exponent =
+      std::int64_t{a.exponent()} + b.exponent() + 1 - static_cast<std::int64_t>(below_top);
   return round_and_pack_normalized(a.negative() != b.negative(), exponent, high, low);
 }
 
@@ -165,7 +173,8 @@ constexpr magnitude magnitude_of(soft_extended x) { return {x.significand(), x.e
 // |a| - |b|, with a's sign, or the other sign when |b| is the larger; a and
 // b finite and not zero.  An exact zero difference is +0, as in round to
 // nearest.
-[[gnu::always_inline]] constexpr soft_extended subtract_magnitudes(soft_extended a, soft_extended b) {
+[[gnu::always_inline]] constexpr soft_extended subtract_magnitudes(soft_extended a,
+                                                                   soft_extended b) {
   bool negative = a.negative();
   magnitude larger = magnitude_of(a), smaller = magnitude_of(b);
   if (larger.exponent < smaller.exponent ||
@@ -213,12 +222,17 @@ constexpr soft_extended add_magnitudes(soft_extended a, soft_extended b) {
 soft_extended subtract_special(soft_extended a, soft_extended b);
 
 [[gnu::always_inline]] constexpr soft_extended subtract(soft_extended a, soft_extended b) {
-  if (!a.is_ordinary() || !b.is_ordinary()) [[unlikely]] return subtract_special(a, b);
+  if (!a.is_ordinary() || !b.is_ordinary()) [[unlikely]]
+    return subtract_special(a, b);
   return a.negative() == b.negative() ? subtract_magnitudes(a, b) : add_magnitudes(a, b);
 }
 
-[[gnu::always_inline]] constexpr soft_extended operator*(soft_extended a, soft_extended b) { return multiply(a, b); }
-[[gnu::always_inline]] constexpr soft_extended operator-(soft_extended a, soft_extended b) { return subtract(a, b); }
+[[gnu::always_inline]] constexpr soft_extended operator*(soft_extended a, soft_extended b) {
+  return multiply(a, b);
+}
+[[gnu::always_inline]] constexpr soft_extended operator-(soft_extended a, soft_extended b) {
+  return subtract(a, b);
+}
 
 // True when a and b have the same 80 bits.
 constexpr bool identical(soft_extended a, soft_extended b) { return a == b; }

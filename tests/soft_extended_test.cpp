@@ -41,15 +41,27 @@ class operand_source {
 
   soft_extended any() {
     switch (below(16)) {
-      case 0: return soft_extended::from_fields({sign(), 0, 0});
-      case 1: return soft_extended::from_fields({sign(), extended_max_biased_exponent, extended_integer_bit});
-      case 2: return nan();
-      case 3: return soft_extended::from_fields({sign(), 0, significand() >> (1 + below(63))});
-      case 4: return soft_extended::from_fields({sign(), 0, significand() >> 1});  // just below normal
-      case 5: return soft_extended::from_fields({sign(), static_cast<std::uint16_t>(1 + below(3)), significand()});
-      case 6: return normal(static_cast<int>(extended_max_biased_exponent) - 1 - static_cast<int>(below(3)));
-      case 7: return normal(extended_exponent_bias - 2 + static_cast<int>(below(4)));  // near 1
-      default: return normal(1 + static_cast<int>(below(extended_max_biased_exponent - 1)));
+      case 0:
+        return soft_extended::from_fields({sign(), 0, 0});
+      case 1:
+        return soft_extended::from_fields(
+            {sign(), extended_max_biased_exponent, extended_integer_bit});
+      case 2:
+        return nan();
+      case 3:
+        return soft_extended::from_fields({sign(), 0, significand() >> (1 + below(63))});
+      case 4:
+        return soft_extended::from_fields({sign(), 0, significand() >> 1});  // just below normal
+      case 5:
+        return soft_extended::from_fields(
+            {sign(), static_cast<std::uint16_t>(1 + below(3)), significand()});
+      case 6:
+        return normal(static_cast<int>(extended_max_biased_exponent) - 1 -
+                      static_cast<int>(below(3)));
+      case 7:
+        return normal(extended_exponent_bias - 2 + static_cast<int>(below(4)));  // near 1
+      default:
+        return normal(1 + static_cast<int>(below(extended_max_biased_exponent - 1)));
     }
   }
 
@@ -57,10 +69,13 @@ class operand_source {
   soft_extended near(soft_extended a) {
     if (!a.is_finite() || a.fields().biased_exponent == 0) return any();
     const std::uint64_t spread = below(4) == 0 ? 70 : 3;
-    const int biased = a.fields().biased_exponent + static_cast<int>(below(2 * spread + 1)) - static_cast<int>(spread);
+    const int biased = a.fields().biased_exponent + static_cast<int>(below(2 * spread + 1)) -
+                       static_cast<int>(spread);
     if (biased <= 0 || biased >= extended_max_biased_exponent) return any();
     if (below(8) == 0) {  // the same magnitude, or the next one: cancellation
-      return soft_extended::from_fields({sign(), a.fields().biased_exponent, (a.fields().significand + below(3) - 1) | extended_integer_bit});
+      return soft_extended::from_fields(
+          {sign(), a.fields().biased_exponent,
+           (a.fields().significand + below(3) - 1) | extended_integer_bit});
     }
     return normal(biased);
   }
@@ -68,8 +83,9 @@ class operand_source {
   // An operand whose product with a is near the bottom or the top of the range.
   soft_extended product_edge(soft_extended a) {
     if (!a.is_finite() || a.fields().biased_exponent == 0) return any();
-    const int target = below(2) == 0 ? static_cast<int>(below(140)) - 70
-                                     : extended_max_biased_exponent - 3 + static_cast<int>(below(6));
+    const int target = below(2) == 0
+                           ? static_cast<int>(below(140)) - 70
+                           : extended_max_biased_exponent - 3 + static_cast<int>(below(6));
     const int biased = target - a.fields().biased_exponent + extended_exponent_bias;
     if (biased <= 0 || biased >= extended_max_biased_exponent) return any();
     return normal(biased);
@@ -77,9 +93,12 @@ class operand_source {
 
   soft_extended second(soft_extended a) {
     switch (below(4)) {
-      case 0: return near(a);
-      case 1: return product_edge(a);
-      default: return any();
+      case 0:
+        return near(a);
+      case 1:
+        return product_edge(a);
+      default:
+        return any();
     }
   }
 
@@ -94,9 +113,11 @@ class operand_source {
     const auto place = static_cast<unsigned>(below(64));
     switch (below(4)) {
       case 0:
-        return (bits_() & ~((std::uint64_t{2} << place) - 1)) | (std::uint64_t{1} << place) | extended_integer_bit;
+        return (bits_() & ~((std::uint64_t{2} << place) - 1)) | (std::uint64_t{1} << place) |
+               extended_integer_bit;
       case 1:
-        return extended_integer_bit | std::uint64_t{1} << place | std::uint64_t{below(2)} << below(64);
+        return extended_integer_bit | std::uint64_t{1} << place |
+               std::uint64_t{below(2)} << below(64);
       default:
         return bits_() | extended_integer_bit;
     }
@@ -109,8 +130,9 @@ class operand_source {
   soft_extended nan() {
     const std::uint64_t payload = bits_() >> (1 + below(63)) | 1;  // never zero
     const std::uint64_t quiet = below(2) == 0 ? extended_quiet_bit : 0;
-    return soft_extended::from_fields({sign(), extended_max_biased_exponent,
-                                       extended_integer_bit | quiet | (payload & (extended_quiet_bit - 1))});
+    return soft_extended::from_fields(
+        {sign(), extended_max_biased_exponent,
+         extended_integer_bit | quiet | (payload & (extended_quiet_bit - 1))});
   }
 
   std::mt19937_64 bits_;
@@ -132,8 +154,9 @@ class SoftExtendedAgainstX87 : public testing::Test {
       const extended_fields actual = soft(a, b).fields();
       if (expected != actual) {
         ++failures;
-        ADD_FAILURE() << describe_fields(a.fields()) << ' ' << name << ' ' << describe_fields(b.fields())
-                      << ": x87 " << describe_fields(expected) << ", software " << describe_fields(actual);
+        ADD_FAILURE() << describe_fields(a.fields()) << ' ' << name << ' '
+                      << describe_fields(b.fields()) << ": x87 " << describe_fields(expected)
+                      << ", software " << describe_fields(actual);
       }
     }
   }
@@ -142,13 +165,13 @@ class SoftExtendedAgainstX87 : public testing::Test {
 };
 
 TEST_F(SoftExtendedAgainstX87, MultiplicationIsBitForBit) {
-  compare("*", multiply, [](long double a, long double b) { return a * b; },
-          &operand_source::second);
+  compare(
+      "*", multiply, [](long double a, long double b) { return a * b; }, &operand_source::second);
 }
 
 TEST_F(SoftExtendedAgainstX87, SubtractionIsBitForBit) {
-  compare("-", subtract, [](long double a, long double b) { return a - b; },
-          &operand_source::second);
+  compare(
+      "-", subtract, [](long double a, long double b) { return a - b; }, &operand_source::second);
 }
 
 TEST_F(SoftExtendedAgainstX87, NarrowingToBinary64IsBitForBit) {
@@ -158,15 +181,17 @@ TEST_F(SoftExtendedAgainstX87, NarrowingToBinary64IsBitForBit) {
     soft_extended x = operands_.any();
     if (i % 2 == 0 && x.is_finite() && !x.is_zero()) {
       const int edge = (i / 2) % 2 == 0 ? -1022 : 1023;
-      const auto biased = static_cast<std::uint16_t>(edge + extended_exponent_bias + (i / 4) % 120 - 60);
-      x = soft_extended::from_fields({x.negative(), biased, x.significand() | extended_integer_bit});
+      const auto biased =
+          static_cast<std::uint16_t>(edge + extended_exponent_bias + (i / 4) % 120 - 60);
+      x = soft_extended::from_fields(
+          {x.negative(), biased, x.significand() | extended_integer_bit});
     }
     const auto expected = std::bit_cast<std::uint64_t>(static_cast<double>(hardware(x)));
     const auto actual = std::bit_cast<std::uint64_t>(narrow_to_binary64(x));
     if (expected != actual) {
       ++failures;
-      ADD_FAILURE() << describe_fields(x.fields()) << ": x87 " << std::hex << expected << ", software "
-                    << actual;
+      ADD_FAILURE() << describe_fields(x.fields()) << ": x87 " << std::hex << expected
+                    << ", software " << actual;
     }
   }
 }
@@ -176,8 +201,9 @@ TEST_F(SoftExtendedAgainstX87, IterationIsBitForBit) {
     long double r, x0;
     std::int32_t n;
   };
-  for (const run& c : {run{3.9L, 0.5L, 100'000}, run{2.5L, 0.5L, 1000}, run{3.57L, 0.3L, 100'000},
-                       run{4.0L, 2.0L, 20}, run{-2.0L, 0.5L, 1000}, run{3.99999L, 1e-4940L, 30'000}}) {
+  for (const run& c :
+       {run{3.9L, 0.5L, 100'000}, run{2.5L, 0.5L, 1000}, run{3.57L, 0.3L, 100'000},
+        run{4.0L, 2.0L, 20}, run{-2.0L, 0.5L, 1000}, run{3.99999L, 1e-4940L, 30'000}}) {
     const soft_extended soft = iterate_map(soft_extended::from_fields(x87_fields_of(c.r)),
                                            soft_extended::from_fields(x87_fields_of(c.x0)), c.n);
     EXPECT_EQ(x87_fields_of(iterate_map(c.r, c.x0, c.n)), soft.fields())
@@ -220,24 +246,40 @@ INSTANTIATE_TEST_SUITE_P(
         known_case{"equal values cancel to +0", half, half, {false, one_exponent - 2, ib}, zero},
         known_case{"minus zero and zero", minus_zero, zero, minus_zero, minus_zero},
         known_case{"two minus zeros", minus_zero, minus_zero, zero, zero},
-        known_case{"0 and infinity are invalid", zero, infinity, default_nan_fields, minus_infinity},
-        known_case{"infinity less infinity is invalid", infinity, infinity, infinity, default_nan_fields},
+        known_case{"0 and infinity are invalid", zero, infinity, default_nan_fields,
+                   minus_infinity},
+        known_case{"infinity less infinity is invalid", infinity, infinity, infinity,
+                   default_nan_fields},
         known_case{"infinities of both signs", infinity, minus_infinity, minus_infinity, infinity},
         // Half the smallest normal is a subnormal, exactly.
-        known_case{"gradual underflow", smallest_normal, half, {false, 0, ib >> 1}, {true, one_exponent - 1, ib}},
+        known_case{"gradual underflow",
+                   smallest_normal,
+                   half,
+                   {false, 0, ib >> 1},
+                   {true, one_exponent - 1, ib}},
         // 2^-16445 * 1/2 is halfway between 0 and the smallest subnormal: even is 0.
         // 2^-16384 * (1 + 2^-62 + 2^-126) is just above halfway between two
         // subnormals: the bits shifted out decide.
-        known_case{"subnormal just above halfway", {false, 1, ib | 1}, {false, one_exponent - 2, ib | 1},
-                   {false, 0, (std::uint64_t{1} << 61) + 1}, {true, one_exponent - 2, ib | 1}},
+        known_case{"subnormal just above halfway",
+                   {false, 1, ib | 1},
+                   {false, one_exponent - 2, ib | 1},
+                   {false, 0, (std::uint64_t{1} << 61) + 1},
+                   {true, one_exponent - 2, ib | 1}},
         known_case{"halfway to zero", {false, 0, 1}, half, zero, {true, one_exponent - 1, ib}},
         known_case{"overflow", largest, {false, one_exponent + 1, ib}, infinity, largest},
         // 1 - 2^-65 lies halfway between 1 - 2^-64 and 1: even is 1.
-        known_case{"difference halfway", one, {false, one_exponent - 65, ib}, {false, one_exponent - 65, ib}, one},
+        known_case{"difference halfway",
+                   one,
+                   {false, one_exponent - 65, ib},
+                   {false, one_exponent - 65, ib},
+                   one},
         // 1.5 * (1 + 2^-63) = 1.5 + 2^-63 + 2^-64, halfway between two
         // significands: the even one.  1.5 - (1 + 2^-63) = 0.5 - 2^-63 is exact.
-        known_case{"product halfway", {false, one_exponent, 0xC000000000000000u}, {false, one_exponent, ib | 1},
-                   {false, one_exponent, 0xC000000000000002u}, {false, one_exponent - 2, 0xFFFFFFFFFFFFFFFCu}}),
+        known_case{"product halfway",
+                   {false, one_exponent, 0xC000000000000000u},
+                   {false, one_exponent, ib | 1},
+                   {false, one_exponent, 0xC000000000000002u},
+                   {false, one_exponent - 2, 0xFFFFFFFFFFFFFFFCu}}),
     [](const testing::TestParamInfo<known_case>& param) {
       std::string name;
       for (const char* p = param.param.what; *p != '\0'; ++p) {
@@ -249,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SoftExtendedFromInteger, IsExact) {
   EXPECT_EQ((extended_fields{false, one_exponent, ib}), soft_extended(1).fields());
   EXPECT_EQ(zero, soft_extended(0).fields());
-  EXPECT_EQ((extended_fields{true, one_exponent + 18, 0xA290000000000000u}), soft_extended(-332928).fields());
+  EXPECT_EQ((extended_fields{true, one_exponent + 18, 0xA290000000000000u}),
+            soft_extended(-332928).fields());
   EXPECT_EQ((extended_fields{true, one_exponent + 31, ib}),
             soft_extended(std::numeric_limits<std::int32_t>::min()).fields());
 }
@@ -286,7 +329,8 @@ TEST(WideMultiply, PortableProductMatchesTheCompilers) {
   const auto check = [](std::uint64_t a, std::uint64_t b) {
     const wide_product expected = multiply_wide(a, b);
     const wide_product actual = multiply_wide_portable(a, b);
-    EXPECT_TRUE(expected.high == actual.high && expected.low == actual.low) << std::hex << a << " * " << b;
+    EXPECT_TRUE(expected.high == actual.high && expected.low == actual.low)
+        << std::hex << a << " * " << b;
   };
   for (const std::uint64_t a : edges) {
     for (const std::uint64_t b : edges) check(a, b);

@@ -20,6 +20,10 @@ inline std::string describe(extended_real x) {
   return text;
 }
 
+inline extended_real extended_infinity(bool negative) {
+  return make_extended({negative, extended_max_biased_exponent, extended_integer_bit});
+}
+
 // The extended value nearest to a long double, so that the tests can write
 // their cases as long double literals: on x86 its bits, elsewhere (binary128
 // or binary64) its exact value rounded once by the program's rounding step.
@@ -28,15 +32,16 @@ inline extended_real extended_of(long double v) {
   return make_extended(x87_fields_of(v));
 #else
   const bool negative = std::signbit(v);
-  if (std::isinf(v)) return make_extended({negative, extended_max_biased_exponent, extended_integer_bit});
+  if (std::isinf(v)) return extended_infinity(negative);
   if (v == 0) return make_extended({negative, 0, 0});
   int exponent = 0;
   const long double scaled = std::ldexp(std::frexp(std::fabs(v), &exponent), 64);  // [2^63, 2^64)
   const auto significand = static_cast<std::uint64_t>(scaled);
   // The bits below the 64 leading ones: at most 49 of them in binary128.
-  const auto extra = static_cast<std::uint64_t>(std::ldexp(scaled - static_cast<long double>(significand), 64));
+  const auto extra =
+      static_cast<std::uint64_t>(std::ldexp(scaled - static_cast<long double>(significand), 64));
   const auto rounded = round_to_extended(negative, exponent - 1, significand, extra);
-  return make_extended(rounded.value_or(extended_fields{negative, extended_max_biased_exponent, extended_integer_bit}));
+  return rounded ? make_extended(*rounded) : extended_infinity(negative);
 #endif
 }
 
@@ -47,10 +52,6 @@ inline bool is_finite(extended_real x) {
 inline bool is_nan(extended_real x) {
   const extended_fields f = fields_of(x);
   return f.biased_exponent == extended_max_biased_exponent && (f.significand << 1) != 0;
-}
-
-inline extended_real extended_infinity(bool negative) {
-  return make_extended({negative, extended_max_biased_exponent, extended_integer_bit});
 }
 
 // Compares all 80 bits and shows them when they differ.
