@@ -73,9 +73,10 @@ constexpr std::optional<rounded_magnitude> round_normalized(std::int64_t exponen
   if constexpr (format.precision < 64)
     shift_right_jamming(significand, extra, 64 - format.precision);
   // Up when the rest is above half a unit, or exactly half and the
-  // significand odd: one comparison, no branch on the value's bits.
+  // significand odd (then the rest with its last bit set is above half): one
+  // comparison, no branch on the value's bits.
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
-  const bool up = extra > half - (significand & 1);
+  const bool up = (extra | (significand & 1)) > half;
   // A carry out of the top: 2^precision becomes 2^(precision - 1) * 2.  A
   // subnormal that rounds up to the smallest normal needs nothing: its top
   // bit is now set.
