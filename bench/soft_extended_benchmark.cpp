@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "extended_real.h"
@@ -40,12 +41,14 @@ void software(benchmark::State& state) {
 BENCHMARK(hardware)->Unit(benchmark::kMillisecond);
 BENCHMARK(software)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each benchmark for the ratio.
+// Keeps the time per iteration of each benchmark for the ratio: of the one
+// run, or with --benchmark_repetitions the median of them, which the noise
+// of a shared machine moves least.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
+      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
         seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);
