@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <type_traits>
 
 #include "logistic_map.h"
 #include "test_support.h"
@@ -17,14 +18,13 @@ namespace {
 constexpr std::int32_t longest_run = std::numeric_limits<std::int32_t>::max();
 
 extended_real runtime_value(extended_real v) {
-  volatile extended_real copy = v;  // no compiler folds the reference loops below
-  return copy;
+  return hidden_from_the_optimizer(v);  // no compiler folds the reference loops below
 }
 
 // Every step, written out here so that the reference shares no code with the
 // loop under test.
 extended_real every_step(extended_real r, extended_real x, std::int64_t n) {
-  const extended_real one = runtime_value(1);
+  const extended_real one = runtime_value(extended_real(1));
   for (std::int64_t k = 0; k < n; ++k) {
     x = (r * x) * (one - x);
   }
@@ -61,7 +61,7 @@ void PrintTo(const orbit_case& c, std::ostream* os) {
 
 const extended_real quiet_nan = unread_extended();
 const extended_real nan_with_payload = make_extended({true, 0x7FFF, 0xC000000000012345u});
-const extended_real infinity = std::numeric_limits<extended_real>::infinity();
+const extended_real infinity = extended_infinity(false);
 const extended_real smallest_subnormal = make_extended({false, 0, 1});
 
 // x(n) by every step where that is affordable, through the cycle beyond.
@@ -81,49 +81,60 @@ TEST_P(Orbit, MatchesEveryStep) {
 INSTANTIATE_TEST_SUITE_P(
     Regimes, Orbit,
     testing::Values(
-        orbit_case{"no step", 3.9L, -0.0L, 0}, orbit_case{"no step", 3.9L, quiet_nan, -1},
-        orbit_case{"no step", 2.5L, 0.5L, std::numeric_limits<std::int32_t>::min()},
-        orbit_case{"one step", 3.9L, 0.5L, 1}, orbit_case{"one step", 2.5L, 0.6L, 1},
-        orbit_case{"fixed point", 2.5L, 0.5L, 1'000'000},
-        orbit_case{"fixed point", 2.5L, 0.5L, longest_run},
-        orbit_case{"fixed point approached from both sides", 2.9L, 0.2L, 1'000'000},
-        orbit_case{"decay through the subnormals to +0", 0.5L, 0.5L, 1'000'000},
-        orbit_case{"decay through the subnormals to +0", 0.5L, 0.5L, longest_run},
-        orbit_case{"decay from the smallest subnormal", 0.75L, smallest_subnormal, 3},
-        orbit_case{"2-cycle", 3.2L, 0.5L, 1'000'000},
-        orbit_case{"2-cycle", 3.2L, 0.5L, longest_run},
-        orbit_case{"2-cycle", 3.2L, 0.5L, longest_run - 1},
-        orbit_case{"4-cycle", 3.5L, 0.5L, 999'999},
-        orbit_case{"4-cycle", 3.5L, 0.5L, longest_run},
-        orbit_case{"8-cycle", 3.55L, 0.5L, 1'000'000},
-        orbit_case{"8-cycle", 3.55L, 0.5L, longest_run},
-        orbit_case{"16-cycle", 3.56L, 0.5L, 1'000'001},
-        orbit_case{"16-cycle", 3.56L, 0.5L, longest_run - 5},
-        orbit_case{"period-3 window", 3.83L, 0.5L, 1'000'000},
-        orbit_case{"period-3 window", 3.83L, 0.5L, longest_run},
-        orbit_case{"period-3 window", 3.83L, 0.5L, longest_run - 1},
-        orbit_case{"near the end of the doublings", 3.569L, 0.5L, 1'000'000},
-        orbit_case{"near the end of the doublings", 3.5699L, 0.5L, 1'000'000},
-        orbit_case{"near the end of the doublings", 3.5699L, 0.5L, longest_run},
-        orbit_case{"near the end of the doublings", 3.57L, 0.3L, 1'000'000},
-        orbit_case{"chaos", 3.9L, 0.5L, 1'000'000}, orbit_case{"chaos", 4.0L, 0.3L, 1'000'000},
-        orbit_case{"negative r, periodic", -1.5L, 0.3L, 1'000'000},
-        orbit_case{"negative r, periodic", -1.5L, 0.3L, longest_run},
-        orbit_case{"negative r, chaos", -1.8L, 0.2L, 1'000'000},
-        orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, 1'000'000},
-        orbit_case{"+0 and -0 alternate", -3.0L, 0.0L, 999'999},
-        orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, longest_run},
-        orbit_case{"+0 and -0 alternate", -1.0L, 0.0L, longest_run - 1},
-        orbit_case{"overflow to -infinity", 4.0L, 2.0L, 13},
-        orbit_case{"overflow to -infinity", 4.0L, 2.0L, 1'000'000},
-        orbit_case{"overflow to -infinity", 4.0L, 2.0L, longest_run},
-        orbit_case{"overflow to +infinity", -4.0L, 2.0L, 1'000'000},
-        orbit_case{"NaN from 0 times infinity", 0.0L, infinity, 1'000'000},
-        orbit_case{"NaN from 0 times infinity", 0.0L, infinity, longest_run},
-        orbit_case{"NaN start", 3.9L, quiet_nan, 1'000'000},
-        orbit_case{"NaN start", 3.9L, quiet_nan, longest_run},
-        orbit_case{"NaN start with a payload", 3.9L, nan_with_payload, 999'999},
-        orbit_case{"NaN growth rate", quiet_nan, 0.5L, 1'000'000}));
+        orbit_case{"no step", extended_of(3.9L), extended_of(-0.0L), 0},
+        orbit_case{"no step", extended_of(3.9L), quiet_nan, -1},
+        orbit_case{"no step", extended_of(2.5L), extended_of(0.5L),
+                   std::numeric_limits<std::int32_t>::min()},
+        orbit_case{"one step", extended_of(3.9L), extended_of(0.5L), 1},
+        orbit_case{"one step", extended_of(2.5L), extended_of(0.6L), 1},
+        orbit_case{"fixed point", extended_of(2.5L), extended_of(0.5L), 1'000'000},
+        orbit_case{"fixed point", extended_of(2.5L), extended_of(0.5L), longest_run},
+        orbit_case{"fixed point approached from both sides", extended_of(2.9L), extended_of(0.2L),
+                   1'000'000},
+        orbit_case{"decay through the subnormals to +0", extended_of(0.5L), extended_of(0.5L),
+                   1'000'000},
+        orbit_case{"decay through the subnormals to +0", extended_of(0.5L), extended_of(0.5L),
+                   longest_run},
+        orbit_case{"decay from the smallest subnormal", extended_of(0.75L), smallest_subnormal, 3},
+        orbit_case{"2-cycle", extended_of(3.2L), extended_of(0.5L), 1'000'000},
+        orbit_case{"2-cycle", extended_of(3.2L), extended_of(0.5L), longest_run},
+        orbit_case{"2-cycle", extended_of(3.2L), extended_of(0.5L), longest_run - 1},
+        orbit_case{"4-cycle", extended_of(3.5L), extended_of(0.5L), 999'999},
+        orbit_case{"4-cycle", extended_of(3.5L), extended_of(0.5L), longest_run},
+        orbit_case{"8-cycle", extended_of(3.55L), extended_of(0.5L), 1'000'000},
+        orbit_case{"8-cycle", extended_of(3.55L), extended_of(0.5L), longest_run},
+        orbit_case{"16-cycle", extended_of(3.56L), extended_of(0.5L), 1'000'001},
+        orbit_case{"16-cycle", extended_of(3.56L), extended_of(0.5L), longest_run - 5},
+        orbit_case{"period-3 window", extended_of(3.83L), extended_of(0.5L), 1'000'000},
+        orbit_case{"period-3 window", extended_of(3.83L), extended_of(0.5L), longest_run},
+        orbit_case{"period-3 window", extended_of(3.83L), extended_of(0.5L), longest_run - 1},
+        orbit_case{"near the end of the doublings", extended_of(3.569L), extended_of(0.5L),
+                   1'000'000},
+        orbit_case{"near the end of the doublings", extended_of(3.5699L), extended_of(0.5L),
+                   1'000'000},
+        orbit_case{"near the end of the doublings", extended_of(3.5699L), extended_of(0.5L),
+                   longest_run},
+        orbit_case{"near the end of the doublings", extended_of(3.57L), extended_of(0.3L),
+                   1'000'000},
+        orbit_case{"chaos", extended_of(3.9L), extended_of(0.5L), 1'000'000},
+        orbit_case{"chaos", extended_of(4.0L), extended_of(0.3L), 1'000'000},
+        orbit_case{"negative r, periodic", extended_of(-1.5L), extended_of(0.3L), 1'000'000},
+        orbit_case{"negative r, periodic", extended_of(-1.5L), extended_of(0.3L), longest_run},
+        orbit_case{"negative r, chaos", extended_of(-1.8L), extended_of(0.2L), 1'000'000},
+        orbit_case{"+0 and -0 alternate", extended_of(-1.0L), extended_of(0.0L), 1'000'000},
+        orbit_case{"+0 and -0 alternate", extended_of(-3.0L), extended_of(0.0L), 999'999},
+        orbit_case{"+0 and -0 alternate", extended_of(-1.0L), extended_of(0.0L), longest_run},
+        orbit_case{"+0 and -0 alternate", extended_of(-1.0L), extended_of(0.0L), longest_run - 1},
+        orbit_case{"overflow to -infinity", extended_of(4.0L), extended_of(2.0L), 13},
+        orbit_case{"overflow to -infinity", extended_of(4.0L), extended_of(2.0L), 1'000'000},
+        orbit_case{"overflow to -infinity", extended_of(4.0L), extended_of(2.0L), longest_run},
+        orbit_case{"overflow to +infinity", extended_of(-4.0L), extended_of(2.0L), 1'000'000},
+        orbit_case{"NaN from 0 times infinity", extended_of(0.0L), infinity, 1'000'000},
+        orbit_case{"NaN from 0 times infinity", extended_of(0.0L), infinity, longest_run},
+        orbit_case{"NaN start", extended_of(3.9L), quiet_nan, 1'000'000},
+        orbit_case{"NaN start", extended_of(3.9L), quiet_nan, longest_run},
+        orbit_case{"NaN start with a payload", extended_of(3.9L), nan_with_payload, 999'999},
+        orbit_case{"NaN growth rate", quiet_nan, extended_of(0.5L), 1'000'000}));
 
 // Every n up to well past the point where the skip starts, so that each
 // remainder modulo the period is taken at least once.
@@ -150,23 +161,25 @@ TEST_P(EveryStepCount, MatchesEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PeriodicOrbits, EveryStepCount,
-                         testing::Values(sweep_case{2.5L, 0.5L, 300}, sweep_case{3.5L, 0.5L, 400},
-                                         sweep_case{3.56L, 0.5L, 2'000},
-                                         sweep_case{3.83L, 0.5L, 600},
-                                         sweep_case{3.5699L, 0.5L, 9'000},
-                                         sweep_case{-1.0L, 0.0L, 40}));
+                         testing::Values(sweep_case{extended_of(2.5L), extended_of(0.5L), 300},
+                                         sweep_case{extended_of(3.5L), extended_of(0.5L), 400},
+                                         sweep_case{extended_of(3.56L), extended_of(0.5L), 2'000},
+                                         sweep_case{extended_of(3.83L), extended_of(0.5L), 600},
+                                         sweep_case{extended_of(3.5699L), extended_of(0.5L), 9'000},
+                                         sweep_case{extended_of(-1.0L), extended_of(0.0L), 40}));
 
 // Random r over both signs of every regime, x0 mostly in [0, 1], n spread
 // evenly over its digits up to 10^6, with low bits below binary64's.
 TEST(RandomOrbits, MatchEveryStep) {
   std::mt19937_64 bits(20261221);
-  const auto uniform = [&bits](extended_real low, extended_real high) {
-    const auto fraction = static_cast<extended_real>(bits() >> 1) * 0x1p-63L;
+  const auto uniform = [&bits](long double low, long double high) {
+    const auto fraction = static_cast<long double>(bits() >> 1) * 0x1p-63L;
     return low + (high - low) * fraction;
   };
   for (int i = 0; i < 3'000; ++i) {
-    const extended_real r = runtime_value(uniform(-2.2L, 4.05L));
-    const extended_real x0 = runtime_value(i % 10 == 0 ? uniform(-0.5L, 1.5L) : uniform(0, 1));
+    const extended_real r = runtime_value(extended_of(uniform(-2.2L, 4.05L)));
+    const extended_real x0 =
+        runtime_value(extended_of(i % 10 == 0 ? uniform(-0.5L, 1.5L) : uniform(0, 1)));
     const auto n = static_cast<std::int32_t>(std::pow(10.0L, uniform(0, 6)));
     const extended_real skipped = iterate_logistic_map(r, x0, n);
     const extended_real expected = every_step(r, x0, n);
@@ -193,20 +206,27 @@ TEST_P(IdentityChecks, CheapCheckPassesEveryIdenticalPair) {
   const pair_case& c = GetParam();
   const extended_real a = runtime_value(c.a), b = runtime_value(c.b);
   EXPECT_EQ(c.identical, identical(a, b));
-  EXPECT_EQ(c.may_be_identical, may_be_identical(a, b));
+  EXPECT_TRUE(!c.identical || may_be_identical(a, b));
+  // Which differing pairs pass is the type's own: the processor's check is one
+  // comparison, which equal and unordered values pass; the software format's
+  // compares the significands.
+  if constexpr (std::is_same_v<extended_real, long double>) {
+    EXPECT_EQ(c.may_be_identical, may_be_identical(a, b));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, IdentityChecks,
-    testing::Values(pair_case{0.6L, 0.6L, true, true}, pair_case{0.0L, -0.0L, true, false},
-                    pair_case{-0.0L, -0.0L, true, true},
+    testing::Values(pair_case{extended_of(0.6L), extended_of(0.6L), true, true},
+                    pair_case{extended_of(0.0L), extended_of(-0.0L), true, false},
+                    pair_case{extended_of(-0.0L), extended_of(-0.0L), true, true},
                     pair_case{quiet_nan, quiet_nan, true, true},
                     pair_case{quiet_nan, nan_with_payload, true, false},
-                    pair_case{quiet_nan, 0.5L, true, false},
+                    pair_case{quiet_nan, extended_of(0.5L), true, false},
                     pair_case{infinity, infinity, true, true},
                     pair_case{-infinity, infinity, false, false},
                     pair_case{smallest_subnormal, smallest_subnormal, true, true},
-                    pair_case{smallest_subnormal, 0.0L, false, false},
-                    pair_case{1.0L, 1.0L + 0x1p-63L, false, false}));
+                    pair_case{smallest_subnormal, extended_of(0.0L), false, false},
+                    pair_case{extended_of(1.0L), extended_of(1.0L + 0x1p-63L), false, false}));
 
 }  // namespace

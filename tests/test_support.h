@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -43,6 +44,18 @@ inline extended_real extended_of(long double v) {
   const auto rounded = round_to_extended(negative, exponent - 1, significand, extra);
   return rounded ? make_extended(*rounded) : extended_infinity(negative);
 #endif
+}
+
+// The same value through a volatile copy of its bytes, so that no compiler
+// folds the arithmetic that starts from it.
+inline extended_real hidden_from_the_optimizer(extended_real x) {
+  unsigned char bytes[sizeof x];
+  std::memcpy(bytes, &x, sizeof x);
+  volatile unsigned char copy[sizeof x];
+  for (std::size_t i = 0; i < sizeof x; ++i) copy[i] = bytes[i];
+  for (std::size_t i = 0; i < sizeof x; ++i) bytes[i] = copy[i];
+  std::memcpy(&x, bytes, sizeof x);
+  return x;
 }
 
 inline bool is_finite(extended_real x) {
