@@ -284,18 +284,8 @@ class generated_source final : public char_source {
       block.resize(p.text.size() * (p.repeats % per_block));
       if (!block.empty()) blocks_.push_back({block, 1});
     }
-    start_block();
   }
 
-  int peek() override { return next_ != last_ ? static_cast<unsigned char>(*next_) : end; }
-  void advance() override {
-    if (++next_ != last_) return;
-    if (++times_done_ == blocks_[block_].times) {
-      times_done_ = 0;
-      ++block_;
-    }
-    start_block();
-  }
   [[nodiscard]] std::size_t blocks_left() const { return blocks_.size() - block_; }
 
  private:
@@ -304,28 +294,30 @@ class generated_source final : public char_source {
     std::uint64_t times;
   };
 
-  void start_block() {
-    if (block_ == blocks_.size()) {
-      next_ = last_ = nullptr;
-      return;
+  int refill() override {
+    if (block_ == blocks_.size()) return end;
+    if (started_ && ++times_done_ == blocks_[block_].times) {
+      times_done_ = 0;
+      if (++block_ == blocks_.size()) return end;
     }
-    next_ = blocks_[block_].text.data();
-    last_ = next_ + blocks_[block_].text.size();
+    started_ = true;
+    const std::string& text = blocks_[block_].text;
+    set_window(text.data(), text.data() + text.size());
+    return static_cast<unsigned char>(text.front());
   }
 
   std::vector<repeated_block> blocks_;
   std::size_t block_ = 0;
   std::uint64_t times_done_ = 0;
-  const char* next_ = nullptr;
-  const char* last_ = nullptr;
+  bool started_ = false;
 };
 
 TEST(ReadReal, ReadsAHugeTokenWithAMillionDigitExponentInOnePass) {
   // 1.428571... * 10^(6k) with 6k digits on each side of the point, then an
   // exponent of a million digits, mostly leading zeros, that brings it back:
   // the value is 10/7 but for the digits past the last, far below any tie.
-  // 600 MB: the reader takes about 8 ns a digit through the virtual
-  // character source, and the test should stay within a few seconds.
+  // 600 MB: the reader takes about 3.5 ns a digit, and the test should stay
+  // within a few seconds.
   constexpr std::uint64_t k = 50'000'000;
   const std::string exponent = std::to_string(6 * k);
   generated_source in({{"1", 1},
