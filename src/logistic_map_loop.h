@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "extended_real.h"
+#include "logistic_step.h"
+#include "soft_extended_step.h"
 
 // Every orbit in a finite format is eventually periodic, and in the periodic
 // windows of r it lands on its cycle within a few thousand steps.  The loop
@@ -16,11 +18,11 @@
 // with period d, so x(n) = x(k + (n - k) mod d): skipping whole periods leaves
 // the result bit for bit that of taking every step.
 //
-// Real needs the arithmetic plus may_be_identical(a, b), a cheap test that is
+// Real needs the arithmetic (or make_logistic_step) plus may_be_identical(a, b), a cheap test that is
 // false only when a and b differ, and identical(a, b), the exact one.
 template <class Real>
 Real iterate_map(Real r, Real x0, std::int32_t n) {
-  const Real one(1);
+  const auto step = make_logistic_step(r);
   Real x = x0;
   // Doubled after each stretch without a return, all of them full length but
   // the run's last: it reaches 2^m only after 2^m - 1 steps, so within 2^31.
@@ -30,11 +32,7 @@ Real iterate_map(Real r, Real x0, std::int32_t n) {
     const std::uint32_t stretch = std::min(stretch_length, steps_left);
     std::uint32_t taken = 0;
     while (taken != stretch) {
-      // The grouping (r * x) * (1 - x) is part of the result: in a chaotic orbit
-      // any other order, or a fused multiply-add, changes every printed digit.
-      const Real p = r * x;
-      const Real q = one - x;
-      x = p * q;
+      x = step(x);
       ++taken;
       // The cheap test is off the dependency chain of x and almost never true.
       if (may_be_identical(x, checkpoint) && identical(x, checkpoint)) [[unlikely]] break;
