@@ -92,8 +92,7 @@ class soft_extended_step {
         r_significand_(r.significand()),
         r_exponent_(r.exponent()),
         r_negative_(r.negative()),
-        x_exponents_(r.is_ordinary() && r.exponent() >= lowest_r_exponent &&
-                             r.exponent() <= highest_r_exponent
+        x_exponents_(r.is_ordinary() && r.exponent() >= lowest_r_exponent
                          ? static_cast<std::uint32_t>(-lowest_x_exponent)
                          : 0) {}
 
@@ -146,11 +145,10 @@ class soft_extended_step {
   // The generic operations, in the loop's grouping.
   [[nodiscard]] constexpr soft_extended generic(soft_extended x) const { return generic_(x); }
 
-  // With x in [2^-64, 1): r * x >= 2^(e - 64) and 1 - x >= 2^-64, so the
-  // step's result is at least 2^(e - 128), clear of the subnormals; and it is
-  // below |r| * 2, clear of overflow.
+  // With x in [2^-64, 1) and r's exponent e: r * x >= 2^(e - 64) and 1 - x
+  // >= 2^-64, so the step's result is at least 2^(e - 128), clear of the
+  // subnormals; and both products are below |r|, clear of overflow.
   static constexpr std::int32_t lowest_r_exponent = extended_min_normal_exponent + 128;
-  static constexpr std::int32_t highest_r_exponent = extended_max_exponent - 1;
   static constexpr std::int32_t lowest_x_exponent = -64;
 
  private:
