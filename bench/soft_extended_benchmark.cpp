@@ -1,12 +1,14 @@
 // The software extended format against the processor's, in the same run:
 // nanoseconds per step of the iteration for r = 3.9, x0 = 0.5 (chaos, so no
-// step is like the one before), and the ratio of the two.
+// step is like the one before), and beside it each format's latency
+// yardstick, two dependent multiplications in a chain; then the ratios.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "extended_real.h"
 #include "floating_point_environment.h"
@@ -28,8 +30,24 @@ void per_step(benchmark::State& state, Real r, Real x0) {
       steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// 3.9 and 0.5 rounded to the extended format.
+// The critical path of a step: x feeds two multiplications in a row.  With
+// b = 1 / a the value stays near x0, clear of subnormals and overflow.
+template <class Real>
+void two_multiplications(benchmark::State& state, Real a, Real b, Real x0) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+    Real x = x0;
+    for (std::int32_t k = 0; k < steps; ++k) x = (x * a) * b;
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["ns_per_step"] = benchmark::Counter(
+      steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// 3.9, 1 / 3.9 and 0.5 rounded to the extended format.
 constexpr extended_fields r_fields{false, 0x4000, 0xF99999999999999Au};
+constexpr extended_fields inverse_r_fields{false, 0x3FFD, 0x8348348348348348u};
 constexpr extended_fields x0_fields{false, 0x3FFE, 0x8000000000000000u};
 
 void hardware(benchmark::State& state) {
@@ -38,6 +56,17 @@ void hardware(benchmark::State& state) {
 void software(benchmark::State& state) {
   per_step(state, soft_extended::from_fields(r_fields), soft_extended::from_fields(x0_fields));
 }
+void hardware_two_multiplications(benchmark::State& state) {
+  two_multiplications(state, x87_from_fields(r_fields), x87_from_fields(inverse_r_fields),
+                      x87_from_fields(x0_fields));
+}
+void software_two_multiplications(benchmark::State& state) {
+  two_multiplications(state, soft_extended::from_fields(r_fields),
+                      soft_extended::from_fields(inverse_r_fields),
+                      soft_extended::from_fields(x0_fields));
+}
+BENCHMARK(hardware_two_multiplications)->Unit(benchmark::kMillisecond);
+BENCHMARK(software_two_multiplications)->Unit(benchmark::kMillisecond);
 BENCHMARK(hardware)->Unit(benchmark::kMillisecond);
 BENCHMARK(software)->Unit(benchmark::kMillisecond);
 
@@ -46,6 +75,9 @@ BENCHMARK(software)->Unit(benchmark::kMillisecond);
 // of a shared machine moves least.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
+  // In colour on a terminal only, as the library's own console table.
+  ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
@@ -58,6 +90,14 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     return found == seconds_.end() ? 0 : found->second;
   }
 
+  void print_ratio(const char* label, const std::string& measured, const std::string& baseline,
+                   const char* target) const {
+    if (seconds(measured) <= 0 || seconds(baseline) <= 0) return;
+    std::printf("%s: %.3f", label, seconds(measured) / seconds(baseline));
+    if (target) std::printf(" (target at most %s)", target);
+    std::printf("\n");
+  }
+
  private:
   std::map<std::string, double> seconds_;
 };
@@ -68,9 +108,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.seconds("hardware") > 0 && reporter.seconds("software") > 0) {
-    std::printf("software / hardware time per step: %.3f (target at most 1.5)\n",
-                reporter.seconds("software") / reporter.seconds("hardware"));
-  }
+  std::fflush(stdout);
+  reporter.print_ratio("software / hardware time per step", "software", "hardware", "1.5");
+  reporter.print_ratio("software step / two dependent software multiplications", "software",
+                       "software_two_multiplications", nullptr);
+  reporter.print_ratio("two dependent multiplications, software / hardware",
+                       "software_two_multiplications", "hardware_two_multiplications", nullptr);
   benchmark::Shutdown();
 }
