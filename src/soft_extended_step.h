@@ -142,8 +142,9 @@ class soft_extended_step {
            x_exponents_;
   }
 
-  // The generic operations, in the loop's grouping.
-  [[nodiscard]] constexpr soft_extended generic(soft_extended x) const { return generic_(x); }
+  // The generic operations, in the loop's grouping.  Out of line: inlined,
+  // they crowd the fast path's registers.
+  [[nodiscard, gnu::noinline]] soft_extended generic(soft_extended x) const { return generic_(x); }
 
   // With x in [2^-64, 1) and r's exponent e: r * x >= 2^(e - 64) and 1 - x
   // >= 2^-64, so the step's result is at least 2^(e - 128), clear of the
@@ -152,9 +153,18 @@ class soft_extended_step {
   static constexpr std::int32_t lowest_x_exponent = -64;
 
  private:
-  // The place of v's top bit, 0 for v = 0: v | 1 is never 0, so GCC and
-  // clang need no case for 0.
+  // The place of v's top bit; for v = 0 any value.  On x86-64 the bare
+  // instruction: the or'ed-in bit that makes 0 safe for the builtin would be
+  // one more operation on the way to 1 - x.  x's significand is never 0 in
+  // the fast path, so neither is -x's.
   [[gnu::always_inline]] static constexpr int highest_bit(std::uint64_t v) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!std::is_constant_evaluated()) {
+      std::uint64_t place;
+      asm("bsr %[v], %[place]" : [place] "=r"(place) : [v] "r"(v) : "cc");
+      return static_cast<int>(place & 63);
+    }
+#endif
 #if defined(__GNUC__)
     return 63 ^ __builtin_clzll(v | 1);
 #else
