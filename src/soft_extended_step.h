@@ -66,6 +66,29 @@
 // delivers no later.
 constexpr std::uint64_t round_wide_product(wide_product p) {
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Written out, in two registers: as separate steps GCC keeps the high word
+  // in too many places and spills one of them, on the chain.
+  if (!std::is_constant_evaluated()) {
+    std::uint64_t result, scratch;
+    asm("mov %[low], %[scratch]\n\t"
+        "shr $63, %[scratch]\n\t"
+        "lea (%[scratch], %[high], 2), %[result]\n\t"
+        "mov %[low], %[scratch]\n\t"
+        "rol $1, %[scratch]\n\t"
+        "cmp %[scratch], %[half]\n\t"
+        "adc $0, %[result]\n\t"  // one place lower, rounded
+        "mov %[high], %[scratch]\n\t"
+        "cmp %[low], %[half]\n\t"
+        "adc $0, %[scratch]\n\t"  // from the top bit, rounded
+        "test %[high], %[high]\n\t"
+        "cmovs %[scratch], %[result]"
+        : [result] "=&r"(result), [scratch] "=&r"(scratch)
+        : [high] "r"(p.high), [low] "r"(p.low), [half] "r"(half)
+        : "cc");
+    return result;
+  }
+#endif
   // From the top bit: the rest is low, never exactly half here.
   const std::uint64_t at_top = p.high + (p.low > half ? 1 : 0);
   // One place lower the last bit is low's top one and the rest low shifted
