@@ -26,7 +26,7 @@
 // x86-64 a conditional move; elsewhere masks, which compilers keep as they are.
 // a when v is negative as a signed value, else b.
 [[gnu::always_inline]] constexpr std::uint64_t choose_if_negative(std::uint64_t v, std::uint64_t a,
-                                                                   std::uint64_t b) {
+                                                                  std::uint64_t b) {
 #if defined(__x86_64__) && defined(__GNUC__)
   if (!std::is_constant_evaluated()) {
     asm("test %[v], %[v]\n\tcmovs %[a], %[b]" : [b] "+r"(b) : [a] "r"(a), [v] "r"(v) : "cc");
@@ -126,7 +126,7 @@ class soft_extended_step {
     // its significand 2^64 - x * 2^64 rounded, that is -(the rounded x * 2^64).
     const std::uint64_t xs = x.significand();
     const auto exponent_bits = static_cast<std::uint32_t>(x.exponent());  // -64 to -1
-    const std::uint32_t shift = ~exponent_bits & 63;  // -1 - exponent, 0 to 63
+    const std::uint32_t shift = ~exponent_bits & 63;                      // -1 - exponent, 0 to 63
     // The rotation by 1 runs beside the search for the top bit; the zeros
     // above the top bit come round to the bottom.
     const std::uint64_t negated = std::uint64_t{0} - xs;
@@ -144,9 +144,11 @@ class soft_extended_step {
     // p = r * x, then p * q.
     const wide_product rx = multiply_wide(r_significand_, xs);
     const std::uint64_t ps = round_wide_product(rx);
-    const std::int32_t p_exponent = r_exponent_ + x.exponent() + static_cast<std::int32_t>(rx.high >> 63);
+    const std::int32_t p_exponent =
+        r_exponent_ + x.exponent() + static_cast<std::int32_t>(rx.high >> 63);
     const wide_product pq = multiply_wide(ps, qs);
-    const std::int32_t exponent = p_exponent + q_exponent + static_cast<std::int32_t>(pq.high >> 63);
+    const std::int32_t exponent =
+        p_exponent + q_exponent + static_cast<std::int32_t>(pq.high >> 63);
     // One branch for all three conditions, off the chain and almost never
     // taken: until it is decided the fast result is computed on speculation,
     // from whatever x is.
@@ -161,8 +163,7 @@ class soft_extended_step {
     // x = 2^-64 is 0 and rotated so that a set sign bit lands on top.  The
     // bound is 0 when r is not admitted.
     const auto doubled = static_cast<std::uint32_t>(x.exponent() * 2 + (x.negative() ? 1 : 0));
-    return std::rotr(doubled - 2 * static_cast<std::uint32_t>(lowest_x_exponent), 1) <
-           x_exponents_;
+    return std::rotr(doubled - 2 * static_cast<std::uint32_t>(lowest_x_exponent), 1) < x_exponents_;
   }
 
   // The generic operations, in the loop's grouping.  Out of line: inlined,

@@ -76,11 +76,11 @@ class step_operands {
         return normal(false, static_cast<std::int32_t>(below(2)) - 1, significand());
       case 2: {
         constexpr soft_extended edges[] = {
-            soft_extended::from_parts(false, -1, integer_bit),  // 1/2
-            soft_extended::from_parts(false, -1, all_ones),     // 1 - 2^-64
-            soft_extended::from_parts(false, -64, integer_bit), // 2^-64
-            soft_extended::from_parts(false, -65, all_ones),    // just below 2^-64
-            soft_extended::from_parts(false, 0, integer_bit),   // 1
+            soft_extended::from_parts(false, -1, integer_bit),   // 1/2
+            soft_extended::from_parts(false, -1, all_ones),      // 1 - 2^-64
+            soft_extended::from_parts(false, -64, integer_bit),  // 2^-64
+            soft_extended::from_parts(false, -65, all_ones),     // just below 2^-64
+            soft_extended::from_parts(false, 0, integer_bit),    // 1
         };
         return edges[below(std::size(edges))];
       }

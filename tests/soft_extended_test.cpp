@@ -236,14 +236,15 @@ constexpr extended_fields largest{false, top - 1, ~std::uint64_t{0}};
 TEST_F(SoftExtendedAgainstX87, RandomOrbitsAreBitForBit) {
   std::mt19937_64 bits(8);
   const auto value = [&](int biased, std::uint64_t significand) {
-    return soft_extended::from_fields({false, static_cast<std::uint16_t>(biased), significand | ib});
+    return soft_extended::from_fields(
+        {false, static_cast<std::uint16_t>(biased), significand | ib});
   };
   int failures = 0;
   for (int i = 0; i < 2'000 && failures < 10; ++i) {
     const int kind = i % 16;
     soft_extended r = value(one_exponent + 1, bits() | 0x6000000000000000u);  // [3, 4)
-    if (kind == 0) r = value(one_exponent - 1, bits());                         // [1/2, 1): decays
-    if (kind == 1) r = value(one_exponent + 2, bits() & 0xFFFF);                // above 4: leaves
+    if (kind == 0) r = value(one_exponent - 1, bits());                       // [1/2, 1): decays
+    if (kind == 1) r = value(one_exponent + 2, bits() & 0xFFFF);              // above 4: leaves
     const int x0_exponent = kind == 2   ? one_exponent - 70 - static_cast<int>(bits() % 200)
                             : kind == 3 ? one_exponent  // [1, 2)
                                         : one_exponent - 1 - static_cast<int>(bits() % 3);
@@ -253,8 +254,9 @@ TEST_F(SoftExtendedAgainstX87, RandomOrbitsAreBitForBit) {
     const soft_extended soft = iterate_map(r, x0, n);
     if (x87_fields_of(hard) != soft.fields()) {
       ++failures;
-      ADD_FAILURE() << "r = " << describe_fields(r.fields()) << ", x0 = " << describe_fields(x0.fields())
-                    << ": x87 " << describe_fields(x87_fields_of(hard)) << ", software "
+      ADD_FAILURE() << "r = " << describe_fields(r.fields())
+                    << ", x0 = " << describe_fields(x0.fields()) << ": x87 "
+                    << describe_fields(x87_fields_of(hard)) << ", software "
                     << describe_fields(soft.fields());
     }
   }

@@ -47,7 +47,8 @@ extended_fields canonical(const std::uint8_t (&bytes)[operand_bytes], bool near_
   f.biased_exponent = static_cast<std::uint16_t>(sign_and_exponent & 0x7FFFu);
   if (near_one) {
     // 2^-70 to 2^4: x in and around [2^-64, 1), r around 4.
-    f.biased_exponent = static_cast<std::uint16_t>(extended_exponent_bias - 70 + f.biased_exponent % 75);
+    f.biased_exponent =
+        static_cast<std::uint16_t>(extended_exponent_bias - 70 + f.biased_exponent % 75);
   }
   if (f.biased_exponent == 0) {
     f.significand &= ~extended_integer_bit;
