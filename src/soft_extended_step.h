@@ -59,52 +59,59 @@
 }
 
 // A 128-bit product of two significands with their top bits set, in [2^126,
-// 2^128), rounded to its 64 leading bits, nearest-even, unless
-// left_to_generic(p).  Both normalizations are rounded and the right one is
-// picked, each with two operations after the product's high word: what
-// decides the rounding comes from the low word, which the multiplier
-// delivers no later.
-constexpr std::uint64_t round_wide_product(wide_product p) {
+// 2^128), rounded to its 64 leading bits, nearest-even, unless `doubtful` is
+// not 0: the products that might round up to 2^127 (those in [2^127 - 2^64,
+// 2^127); no product of two 64-bit integers comes within half a unit of
+// 2^128) and those whose rest from the top bit is exactly half, a tie, both
+// all but never met in an orbit, are left to the generic operations.  Both
+// normalizations are rounded and the right one is picked, each with two
+// operations after the product's high word: what decides the rounding comes
+// from the low word, which the multiplier delivers no later.
+struct rounded_product {
+  std::uint64_t significand;
+  std::uint64_t doubtful;
+};
+
+constexpr rounded_product round_wide_product(wide_product p) {
   constexpr std::uint64_t half = std::uint64_t{1} << 63;
 #if defined(__x86_64__) && defined(__GNUC__)
-  // Written out, in two registers: as separate steps GCC keeps the high word
-  // in too many places and spills one of them, on the chain.
+  // Written out, in three registers: as separate steps GCC turns the choices
+  // into jumps, which in a chaotic orbit are coin tosses, or keeps the high
+  // word in too many places and spills one of them, on the chain.  Here only
+  // the products that do carry (the one-place-lower sum wraps to 0) are
+  // doubtful, besides the ties.
   if (!std::is_constant_evaluated()) {
-    std::uint64_t result, scratch;
-    asm("mov %[low], %[scratch]\n\t"
+    std::uint64_t result, scratch, doubtful;
+    asm("xor %k[doubtful], %k[doubtful]\n\t"
+        "mov %[low], %[scratch]\n\t"
         "shr $63, %[scratch]\n\t"
         "lea (%[scratch], %[high], 2), %[result]\n\t"
         "mov %[low], %[scratch]\n\t"
         "rol $1, %[scratch]\n\t"
         "cmp %[scratch], %[half]\n\t"
-        "adc $0, %[result]\n\t"  // one place lower, rounded
+        "adc $0, %[result]\n\t"           // one place lower, rounded; carry: wrapped
+        "adc %[doubtful], %[doubtful]\n\t"  // 1 if it wrapped
         "mov %[high], %[scratch]\n\t"
-        "cmp %[low], %[half]\n\t"
-        "adc $0, %[scratch]\n\t"  // from the top bit, rounded
+        "cmp %[low], %[half]\n\t"         // carry: low above half; zero: a tie
+        "cmove %[half], %[doubtful]\n\t"
+        "adc $0, %[scratch]\n\t"          // from the top bit, rounded
         "test %[high], %[high]\n\t"
         "cmovs %[scratch], %[result]"
-        : [result] "=&r"(result), [scratch] "=&r"(scratch)
+        : [result] "=&r"(result), [scratch] "=&r"(scratch), [doubtful] "=&r"(doubtful)
         : [high] "r"(p.high), [low] "r"(p.low), [half] "r"(half)
         : "cc");
-    return result;
+    return {result, doubtful};
   }
 #endif
-  // From the top bit: the rest is low, never exactly half here.
+  // From the top bit: the rest is low, not exactly half unless doubtful.
   const std::uint64_t at_top = p.high + (p.low > half ? 1 : 0);
   // One place lower the last bit is low's top one and the rest low shifted
   // up: up when the rest with the last bit or'ed in, low rotated by one, is
   // above half.
   const std::uint64_t one_lower =
       p.high * 2 + ((p.low >> 63) + (std::rotl(p.low, 1) > half ? 1 : 0));
-  return choose_if_negative(p.high, at_top, one_lower);
-}
-
-// The products round_wide_product leaves to the generic operations, all but
-// never met in an orbit: those in [2^127 - 2^64, 2^127), which may round up
-// to 2^127 (no product of two 64-bit integers comes within half a unit of
-// 2^128), and those whose rest from the top bit is exactly half, a tie.
-constexpr bool left_to_generic(wide_product p) {
-  return p.high == 0x7FFFFFFFFFFFFFFFu || p.low == std::uint64_t{1} << 63;
+  const bool doubtful = p.high == 0x7FFFFFFFFFFFFFFFu || p.low == half;
+  return {choose_if_negative(p.high, at_top, one_lower), doubtful ? 1u : 0u};
 }
 
 // The step for a fixed r, in the form iterate_map takes it.
@@ -143,7 +150,8 @@ class soft_extended_step {
 
     // p = r * x, then p * q.
     const wide_product rx = multiply_wide(r_significand_, xs);
-    const std::uint64_t ps = round_wide_product(rx);
+    const rounded_product p = round_wide_product(rx);
+    const std::uint64_t ps = p.significand;
     const std::int32_t p_exponent =
         r_exponent_ + x.exponent() + static_cast<std::int32_t>(rx.high >> 63);
     const wide_product pq = multiply_wide(ps, qs);
@@ -152,9 +160,10 @@ class soft_extended_step {
     // One branch for all three conditions, off the chain and almost never
     // taken: until it is decided the fast result is computed on speculation,
     // from whatever x is.
-    if (!admits(x) || left_to_generic(rx) || left_to_generic(pq)) [[unlikely]]
+    const rounded_product result = round_wide_product(pq);
+    if (!admits(x) || (p.doubtful | result.doubtful) != 0) [[unlikely]]
       return generic(x);
-    return soft_extended::from_parts(r_negative_, exponent, round_wide_product(pq));
+    return soft_extended::from_parts(r_negative_, exponent, result.significand);
   }
 
   // True when x takes the fast path: r admitted, x in [2^-64, 1).

@@ -238,14 +238,14 @@ TEST(SoftExtendedStep, RoundsProductsAsTheGenericMultiplication) {
         break;
     }
     if ((b & integer_bit) == 0) continue;
-    const wide_product p = multiply_wide(a, b);
-    if (left_to_generic(p)) {
+    const rounded_product rounded = round_wide_product(multiply_wide(a, b));
+    if (rounded.doubtful != 0) {
       ++left;
       continue;
     }
     const soft_extended expected =
         multiply(soft_extended::from_parts(false, 0, a), soft_extended::from_parts(false, 0, b));
-    ASSERT_EQ(expected.significand(), round_wide_product(p)) << std::hex << a << " * " << b;
+    ASSERT_EQ(expected.significand(), rounded.significand) << std::hex << a << " * " << b;
   }
   EXPECT_GT(left, 1'000);  // the constructed ties and near-carries were met
 }
