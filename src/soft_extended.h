@@ -54,6 +54,8 @@ class soft_extended {
   [[nodiscard]] constexpr bool negative() const { return (exponent_and_sign_ & 1) != 0; }
   [[nodiscard]] constexpr std::int32_t exponent() const { return exponent_and_sign_ >> 1; }
   [[nodiscard]] constexpr std::uint64_t significand() const { return significand_; }
+  // The exponent doubled, plus 1 if negative: both in one comparison.
+  [[nodiscard]] constexpr std::int32_t exponent_and_sign() const { return exponent_and_sign_; }
   // Finite and not zero: an operand for the arithmetic proper.
   [[nodiscard]] constexpr bool is_ordinary() const {
     return static_cast<std::uint32_t>(exponent_and_sign_ - 2 * min_exponent) <=

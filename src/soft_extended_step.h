@@ -171,7 +171,7 @@ class soft_extended_step {
     // One unsigned comparison: the doubled exponent plus sign, offset so that
     // x = 2^-64 is 0 and rotated so that a set sign bit lands on top.  The
     // bound is 0 when r is not admitted.
-    const auto doubled = static_cast<std::uint32_t>(x.exponent() * 2 + (x.negative() ? 1 : 0));
+    const auto doubled = static_cast<std::uint32_t>(x.exponent_and_sign());
     return std::rotr(doubled - 2 * static_cast<std::uint32_t>(lowest_x_exponent), 1) < x_exponents_;
   }
 
