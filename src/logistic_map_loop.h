@@ -18,8 +18,9 @@
 // with period d, so x(n) = x(k + (n - k) mod d): skipping whole periods leaves
 // the result bit for bit that of taking every step.
 //
-// Real needs the arithmetic (or make_logistic_step) plus may_be_identical(a, b), a cheap test that is
-// false only when a and b differ, and identical(a, b), the exact one.
+// Real needs the arithmetic, or a make_logistic_step(r) of its own, plus
+// may_be_identical(a, b), a cheap test that is false only when a and b
+// differ, and identical(a, b), the exact one.
 template <class Real>
 Real iterate_map(Real r, Real x0, std::int32_t n) {
   const auto step = make_logistic_step(r);

@@ -1,9 +1,9 @@
-// One step of the map for a fixed r, the customization point of the loop.
+// One step of the map for a fixed r, the loop's customization point: by
+// default as the operators compute it.  A format with a faster step of its
+// own provides make_logistic_step(r) for it, as the software format does;
+// the bits are the same.
 #pragma once
 
-// One step for a fixed r as the operators compute it.  A format with a faster
-// step of its own provides make_logistic_step(r) for it, as the software
-// format does; the bits are the same.
 template <class Real>
 class logistic_step {
  public:

@@ -1,15 +1,16 @@
 // One step of the map, r * x * (1 - x), in the software extended format, at
 // close to the latency of two dependent multiplications.  In a chaotic orbit
-// the step is a chain: each value waits for the one before, so what counts is
-// the path from x to the next x, not the number of instructions beside it.
+// the step is a chain: each value waits for the one before, so what counts
+// first is the path from x to the next x; the instructions beside it count
+// too, as they compete with it for the same execution units.
 //
-// The fast path takes the common case, decided by one comparison per step: r
-// decoded once and far from the exponent limits, x in [2^-64, 1).  There no
-// product can overflow or underflow, 1 - x has a fixed form and every
-// rounding is the plain one to 64 bits.  Every other step, and the two
-// products too close to a power of two to round without a carry, go through
-// the generic operations, which are the reference: the result is the same bit
-// for bit either way.
+// The fast path takes the common case, decided by one check per step: r
+// decoded once and far enough from the subnormals, x in [2^-64, 1).  There
+// no product can overflow or underflow, 1 - x has one of two fixed forms and
+// every rounding is the plain one to 64 bits.  Every other step, and the
+// rare products whose rounding needs more (see round_wide_product), go
+// through the generic operations, which are the reference: the result is the
+// same bit for bit either way.
 #pragma once
 
 #include <bit>
@@ -89,12 +90,12 @@ constexpr rounded_product round_wide_product(wide_product p) {
         "mov %[low], %[scratch]\n\t"
         "rol $1, %[scratch]\n\t"
         "cmp %[scratch], %[half]\n\t"
-        "adc $0, %[result]\n\t"           // one place lower, rounded; carry: wrapped
+        "adc $0, %[result]\n\t"             // one place lower, rounded; carry: wrapped
         "adc %[doubtful], %[doubtful]\n\t"  // 1 if it wrapped
         "mov %[high], %[scratch]\n\t"
-        "cmp %[low], %[half]\n\t"         // carry: low above half; zero: a tie
+        "cmp %[low], %[half]\n\t"  // carry: low above half; zero: a tie
         "cmove %[half], %[doubtful]\n\t"
-        "adc $0, %[scratch]\n\t"          // from the top bit, rounded
+        "adc $0, %[scratch]\n\t"  // from the top bit, rounded
         "test %[high], %[high]\n\t"
         "cmovs %[scratch], %[result]"
         : [result] "=&r"(result), [scratch] "=&r"(scratch), [doubtful] "=&r"(doubtful)
@@ -186,10 +187,10 @@ class soft_extended_step {
   static constexpr std::int32_t lowest_x_exponent = -64;
 
  private:
-  // The place of v's top bit; for v = 0 any value.  On x86-64 the bare
-  // instruction: the or'ed-in bit that makes 0 safe for the builtin would be
-  // one more operation on the way to 1 - x.  x's significand is never 0 in
-  // the fast path, so neither is -x's.
+  // The place of v's top bit; for v = 0 any value from 0 to 63.  On x86-64
+  // the bare instruction: the or'ed-in bit that makes 0 safe for the builtin
+  // would be one more operation on the way to 1 - x.  -x's significand is 0
+  // only for x = 0, whose result the fast path throws away.
   [[gnu::always_inline]] static constexpr int highest_bit(std::uint64_t v) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (!std::is_constant_evaluated()) {
