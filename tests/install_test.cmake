@@ -1,24 +1,11 @@
 # Installs the build into an empty prefix and checks that the program and its
-# man page land where users look for them, and that the installed program runs.
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... [-DEMULATOR=...] -P install_test.cmake
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-  RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${status}")
-endif()
+# documents land where users look for them, and that the installed program runs.
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=... -DVERSION=... [-DSTATIC=ON]
+#         [-DEMULATOR=...] -P install_test.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/script_test_support.cmake")
 
-set(man_page "${PREFIX}/share/man/man1/logistic-map.1")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/doc/logistic-map.1" "${man_page}"
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${man_page} is missing or not the man page from doc/")
-endif()
-
-set(input "${PREFIX}/input.txt")
-file(WRITE "${input}" "2.5 0.5 3\n")
-execute_process(COMMAND ${EMULATOR} "${PREFIX}/bin/logistic-map"
-  INPUT_FILE "${input}" OUTPUT_VARIABLE out RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT out STREQUAL "r = x0 = n = x3 = 0.606537\n")
-  message(FATAL_ERROR "installed bin/logistic-map does not run the dialogue: status ${status}, output '${out}'")
-endif()
+file(REMOVE_RECURSE "${SCRATCH}")
+set(prefix "${SCRATCH}/prefix")
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+expect_unix_tree("${prefix}" "${VERSION}" "${SOURCE_DIR}/LICENSE" "${STATIC}" "${EMULATOR}"
+  "${SCRATCH}")
