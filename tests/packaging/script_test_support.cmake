@@ -42,14 +42,20 @@ function(read_gzip_9n path out_var)
 endfunction()
 
 # The program answers one dialogue; line_end is the platform's end of line,
-# scratch a directory for the input file.
+# scratch a directory for the input and output files. The output is compared
+# byte for byte from a file: execute_process and file(READ) as text would
+# both drop the CR of a CR LF.
 function(expect_dialogue program emulator line_end scratch)
   set(input "${scratch}/dialogue-input.txt")
+  set(output "${scratch}/dialogue-output.txt")
   file(WRITE "${input}" "2.5 0.5 3\n")
   execute_process(COMMAND ${emulator} "${program}"
-    INPUT_FILE "${input}" OUTPUT_VARIABLE out RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 OR NOT out STREQUAL "r = x0 = n = x3 = 0.606537${line_end}")
-    message(FATAL_ERROR "${program} does not run the dialogue: status ${status}, output '${out}'")
+    INPUT_FILE "${input}" OUTPUT_FILE "${output}" RESULT_VARIABLE status)
+  file(READ "${output}" out HEX)
+  string(HEX "r = x0 = n = x3 = 0.606537${line_end}" expected)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "${program} does not run the dialogue: status ${status}, "
+      "output in hex ${out}, expected ${expected}")
   endif()
 endfunction()
 
