@@ -77,7 +77,7 @@ function(check_deb)
     endif()
   endforeach()
   run(dpkg-deb -x "${deb}" "${SCRATCH}/root")
-  expect_unix_tree("${SCRATCH}/root/usr" "${VERSION}" "${SOURCE_DIR}/LICENSE" "${STATIC}"
+  expect_unix_tree("${SCRATCH}/root/usr" "${VERSION}" "${SOURCE_DIR}" "${STATIC}"
     "${EMULATOR}" "${SCRATCH}")
   file(GLOB outside_usr RELATIVE "${SCRATCH}/root" "${SCRATCH}/root/*")
   if(NOT outside_usr STREQUAL "usr")
@@ -97,7 +97,7 @@ function(check_tgz)
   get_filename_component(top "${archive}" NAME)
   string(REGEX REPLACE "\\.tar\\.gz$" "" top "${top}")
   file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${SCRATCH}/root")
-  expect_unix_tree("${SCRATCH}/root/${top}" "${VERSION}" "${SOURCE_DIR}/LICENSE" "${STATIC}"
+  expect_unix_tree("${SCRATCH}/root/${top}" "${VERSION}" "${SOURCE_DIR}" "${STATIC}"
     "${EMULATOR}" "${SCRATCH}")
 endfunction()
 
@@ -107,15 +107,8 @@ function(check_zip)
   file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${SCRATCH}/root")
   set(top "${SCRATCH}/root/logistic-map-${VERSION}-win64")
   expect_files("${top}" logistic-map.exe README.md LICENSE.txt)
-  foreach(pair "README.md;README.md" "LICENSE;LICENSE.txt")
-    list(GET pair 0 source)
-    list(GET pair 1 packaged)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SOURCE_DIR}/${source}"
-      "${top}/${packaged}" RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "${packaged} in the archive is not ${source}")
-    endif()
-  endforeach()
+  expect_same_file("${SOURCE_DIR}/README.md" "${top}/README.md")
+  expect_same_file("${SOURCE_DIR}/LICENSE" "${top}/LICENSE.txt")
   # Standard output is in text mode there: the line ends in CR LF.
   expect_dialogue("${top}/logistic-map.exe" "${EMULATOR}" "\r\n" "${SCRATCH}")
 endfunction()

@@ -25,6 +25,14 @@ function(expect_files root)
   endif()
 endfunction()
 
+function(expect_same_file expected actual)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${expected}" "${actual}"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${actual} is not a copy of ${expected}")
+  endif()
+endfunction()
+
 # Compressed as Debian policy asks, gzip -9n: best compression, and neither
 # file name nor time stamp, so that a rebuild gives the same bytes.
 function(expect_gzip_9n path)
@@ -60,10 +68,10 @@ function(expect_dialogue program emulator line_end scratch)
 endfunction()
 
 # A Unix install under root (a prefix such as /usr): the program, the man page
-# naming this version, the licence as the copyright file, the compressed
-# README and changelog (its latest entry this version) and, for a static
-# program, the lintian override; nothing else. Then the program runs.
-function(expect_unix_tree root version license static emulator scratch)
+# naming this version, the licence as the copyright file, the README and the
+# changelog (its latest entry this version), compressed, and for a static
+# program the lintian override; nothing else. Then the program runs.
+function(expect_unix_tree root version source_dir static emulator scratch)
   set(doc share/doc/logistic-map)
   set(man_page share/man/man1/logistic-map.1.gz)
   set(files bin/logistic-map ${man_page} ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
@@ -72,21 +80,22 @@ function(expect_unix_tree root version license static emulator scratch)
   endif()
   expect_files("${root}" ${files})
 
+  string(REPLACE "." "\\." version_pattern "${version}")
   read_gzip_9n("${root}/${man_page}" page)
-  if(NOT page MATCHES "^\\.TH LOGISTIC-MAP 1 [0-9-]+ \"logistic-map ${version}\"")
+  if(NOT page MATCHES "^\\.TH LOGISTIC-MAP 1 [0-9-]+ \"logistic-map ${version_pattern}\"")
     string(REGEX MATCH "^[^\n]*" header "${page}")
     message(FATAL_ERROR "${man_page} does not name version ${version}: ${header}")
   endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${license}" "${root}/${doc}/copyright"
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${doc}/copyright is not the licence")
+  expect_same_file("${source_dir}/LICENSE" "${root}/${doc}/copyright")
+  read_gzip_9n("${root}/${doc}/README.md.gz" readme)
+  file(READ "${source_dir}/README.md" source_readme)
+  if(NOT readme STREQUAL source_readme)
+    message(FATAL_ERROR "${doc}/README.md.gz is not the README")
   endif()
   read_gzip_9n("${root}/${doc}/changelog.gz" changelog)
-  if(NOT changelog MATCHES "^logistic-map \\(${version}\\) ")
+  if(NOT changelog MATCHES "^logistic-map \\(${version_pattern}\\) ")
     message(FATAL_ERROR "the changelog's latest entry is not version ${version}")
   endif()
-  expect_gzip_9n("${root}/${doc}/README.md.gz")
 
   expect_dialogue("${root}/bin/logistic-map" "${emulator}" "\n" "${scratch}")
 endfunction()
