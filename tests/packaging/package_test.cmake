@@ -1,8 +1,10 @@
 # Builds one package from the build's CPack configuration into an empty
 # scratch directory and checks what a user of that package gets.
 #   cmake -DGENERATOR=DEB|TGZ|ZIP -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=...
-#         -DCPACK=... -DVERSION=... [-DSTATIC=ON] [-DEMULATOR=...] [-DLINTIAN=...] -P package_test.cmake
-# With LINTIAN, only that the .deb gives lintian no error and no warning.
+#         -DCPACK=... -DVERSION=... [-DSTATIC=ON] [-DEMULATOR=...] [-DLINTIAN=...]
+#         [-DOBJDUMP=...] -P package_test.cmake
+# With LINTIAN, only that the .deb gives lintian no error and no warning; the
+# ZIP needs OBJDUMP, the toolchain's objdump.
 include("${CMAKE_CURRENT_LIST_DIR}/script_test_support.cmake")
 
 # The one package cpack made, named as given by the glob.
@@ -109,6 +111,15 @@ function(check_zip)
   expect_files("${top}" logistic-map.exe README.md LICENSE.txt)
   expect_same_file("${SOURCE_DIR}/README.md" "${top}/README.md")
   expect_same_file("${SOURCE_DIR}/LICENSE" "${top}/LICENSE.txt")
+  # Nothing beside it in the folder, so it may only need what every Windows has.
+  run("${OBJDUMP}" -p "${top}/logistic-map.exe")
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${out}")
+  foreach(import IN LISTS imports)
+    string(TOLOWER "${import}" dll)
+    if(NOT dll MATCHES "^dll name: (kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\\.dll$")
+      message(FATAL_ERROR "logistic-map.exe needs a library the archive does not hold: ${import}")
+    endif()
+  endforeach()
   # Standard output is in text mode there: the line ends in CR LF.
   expect_dialogue("${top}/logistic-map.exe" "${EMULATOR}" "\r\n" "${SCRATCH}")
 endfunction()
