@@ -26,9 +26,23 @@ void PrintTo(const dialogue_case& c, std::ostream* os) { *os << c.name; }
 
 std::string case_name(const testing::TestParamInfo<dialogue_case>& info) { return info.param.name; }
 
+// The cases end their lines with "\n"; the program ends them as its platform
+// does (CR LF on Windows, where standard output and error are text streams).
+std::string with_program_end_of_line(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += program_end_of_line();
+    } else {
+      lines += c;
+    }
+  }
+  return lines;
+}
+
 void expect_dialogue(const dialogue_case& c, const process_result& result) {
-  EXPECT_EQ(std::string(prompts) + std::string(c.result_line), result.out);
-  EXPECT_EQ(c.err, result.err);
+  EXPECT_EQ(with_program_end_of_line(std::string(prompts) + std::string(c.result_line)), result.out);
+  EXPECT_EQ(with_program_end_of_line(c.err), result.err);
   EXPECT_EQ(c.exit_status, result.exit_status);
   EXPECT_EQ(0, result.signal);
 }
@@ -109,7 +123,7 @@ TEST(EndToEnd, ReportsAFailedWrite) {
   options.stdout_path = "/dev/full";
   const process_result result = run_program("2.5 0.5 3", options);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ("logistic-map: write error: No space left on device\n", result.err);
+  EXPECT_EQ(with_program_end_of_line("logistic-map: write error: No space left on device\n"), result.err);
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(0, result.signal);
 }
