@@ -56,6 +56,8 @@ const dialogue_case good_input[] = {
     {"all_at_once", "2.5 0.5 3", "x3 = 0.606537\n", "", 0},
     {"one_value_per_line", "2.5\n0.5\n3\n", "x3 = 0.606537\n", "", 0},
     {"tabs_and_blank_lines", "\t2.5\n\n  0.5\t\t3\n", "x3 = 0.606537\n", "", 0},
+    // As a Windows editor writes lines; a text stream there reads each CR LF as LF.
+    {"crlf_line_breaks", "2.5\r\n0.5\r\n3\r\n", "x3 = 0.606537\n", "", 0},
     {"signs_and_exponents", "+25e-1 +.5E0 +3", "x3 = 0.606537\n", "", 0},
     // Chaotic: only exact 80-bit arithmetic in the order (r*x)*(1-x) gives these digits.
     {"chaotic_100_steps", "3.9 0.5 100", "x100 = 0.475582\n", "", 0},
