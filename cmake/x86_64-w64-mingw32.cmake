@@ -26,6 +26,3 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 find_program(LOGISTIC_MAP_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR
   ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine-prefix ${LOGISTIC_MAP_WINE})
-# The first program run under wine creates the prefix, which takes several
-# seconds; that may be a test executable's run to list its tests.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_TIMEOUT 60)
