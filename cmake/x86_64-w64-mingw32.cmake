@@ -22,7 +22,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # compiler's libstdc++, libgcc and libwinpthread DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Debian's wine64 package installs its loader outside PATH.
-find_program(LOGISTIC_MAP_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine-prefix ${LOGISTIC_MAP_WINE})
+# Debian's wine64 package installs its loader outside PATH.  Without wine
+# the program still builds; only the tests need it.
+find_program(LOGISTIC_MAP_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+if(LOGISTIC_MAP_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine-prefix ${LOGISTIC_MAP_WINE})
+endif()
