@@ -102,6 +102,13 @@ void spawn_runs(benchmark::State& state, const std::string& program, const std::
   }
 }
 
+// The child's time is not the driver's CPU time: only the wall clock sees it.
+void register_spawns(const char* name, const std::string& program, const std::string& input_path) {
+  benchmark::RegisterBenchmark(name, spawn_runs, program, input_path)
+      ->UseRealTime()
+      ->Unit(benchmark::kMicrosecond);
+}
+
 constexpr const char* program_benchmark = "spawn/logistic-map";
 constexpr const char* no_op_benchmark = "spawn/static_no_op";
 
@@ -147,13 +154,8 @@ int main(int argc, char** argv) {
   const std::string program = argc > 1 ? argv[1] : LOGISTIC_MAP_PROGRAM;
   const std::string no_op = argc > 2 ? argv[2] : LOGISTIC_MAP_NO_OP;
   const input_file input;
-  // The child's time is not the driver's CPU time: only the wall clock sees it.
-  for (const char* name : {no_op_benchmark, program_benchmark}) {
-    const std::string& path = name == program_benchmark ? program : no_op;
-    benchmark::RegisterBenchmark(name, spawn_runs, path, input.path())
-        ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
-  }
+  register_spawns(no_op_benchmark, no_op, input.path());
+  register_spawns(program_benchmark, program, input.path());
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
