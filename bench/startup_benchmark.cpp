@@ -88,7 +88,8 @@ std::string run_once(const std::string& program, const child_streams& streams) {
     if (errno != EINTR) return std::string("waitpid: ") + std::strerror(errno);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  return program + " ended with status " + std::to_string(status);
+  if (WIFEXITED(status)) return program + " exited with status " + std::to_string(WEXITSTATUS(status));
+  return program + " was ended by signal " + std::to_string(WTERMSIG(status));
 }
 
 void spawn_runs(benchmark::State& state, const std::string& program, const std::string& input_path) {
