@@ -72,6 +72,7 @@ refused=(
   "3.5|bifurcation: unknown option: 3.5"
   "--steps|bifurcation: --steps: missing argument"
   "--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
+  "--out $work/|bifurcation: --out: no file name: $work/"
 )
 for case in "${refused[@]}"; do
   IFS='|' read -r options message <<<"$case"
