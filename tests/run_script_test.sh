@@ -30,7 +30,7 @@ run_case() {
   stdout=$(cat "$scratch/$name.out")
   # A failure is one line on standard error, before anything is built.
   if [[ $expected_status != 0 ]] &&
-     [[ $(wc -l <"$scratch/$name.err") != 1 || -e $scratch/tree/build ]]; then
+     { (($(wc -l <"$scratch/$name.err") != 1)) || [[ -e $scratch/tree/build ]]; }; then
     status="$status, with more than the message"
   fi
   if [[ $status != "$expected_status" || $stdout != "$expected_stdout" ]] ||
