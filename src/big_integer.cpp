@@ -1,5 +1,6 @@
 #include "big_integer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -15,6 +16,18 @@ big_integer::big_integer(std::uint64_t value) {
   limbs_[1] = high_half(value);
   size_ = 2;
   trim();
+}
+
+big_integer::big_integer(const big_integer& other) : size_(other.size_) {
+  std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
+}
+
+big_integer& big_integer::operator=(const big_integer& other) {
+  if (this != &other) {
+    size_ = other.size_;
+    std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
+  }
+  return *this;
 }
 
 void big_integer::trim() {

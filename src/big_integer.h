@@ -15,6 +15,10 @@ class big_integer {
 
   big_integer() = default;
   explicit big_integer(std::uint64_t value);
+  // Only the limbs in use are copied, as only they hold anything: a short
+  // number touches a few bytes of each value's 6 KiB, not every page of it.
+  big_integer(const big_integer& other);
+  big_integer& operator=(const big_integer& other);
 
   [[nodiscard]] bool is_zero() const { return size_ == 0; }
   [[nodiscard]] std::size_t bit_length() const;
@@ -39,6 +43,6 @@ class big_integer {
   void trim();
   void grow_to(std::size_t size);
 
-  std::array<limb, capacity> limbs_{};  // least significant first
-  std::size_t size_ = 0;                // limbs in use; the top one is non-zero
+  std::array<limb, capacity> limbs_;  // least significant first; unset beyond size_
+  std::size_t size_ = 0;              // limbs in use; the top one is non-zero
 };

@@ -54,22 +54,21 @@ big_integer digits_as_integer(const decimal_number& number, std::size_t count) {
   return d;
 }
 
-// floor(log2(n / m)) for non-zero n and m.
+// floor(log2(n / m)) for non-zero n and m: the shorter one is aligned with
+// the longer one on a copy.
 std::int64_t log2_of_ratio(const big_integer& n, const big_integer& m) {
   const auto ln = static_cast<std::int64_t>(n.bit_length());
   const auto lm = static_cast<std::int64_t>(m.bit_length());
-  big_integer a = n;
-  big_integer b = m;
-  if (ln >= lm) {
-    b.shift_left(static_cast<std::size_t>(ln - lm));
-  } else {
-    a.shift_left(static_cast<std::size_t>(lm - ln));
-  }
-  return ln - lm - (compare(a, b) < 0 ? 1 : 0);
+  big_integer aligned = ln >= lm ? m : n;
+  aligned.shift_left(static_cast<std::size_t>(ln >= lm ? ln - lm : lm - ln));
+  const int order = ln >= lm ? compare(n, aligned) : compare(aligned, m);
+  return ln - lm - (order < 0 ? 1 : 0);
 }
 
-// Rounds n / m * 2^binary_exponent.
-std::optional<extended_fields> round_ratio(bool negative, big_integer n, big_integer m,
+// Rounds n / m * 2^binary_exponent; n and m are used up.  Each big integer
+// takes a page or two of stack, and a fresh page costs a page fault, a
+// noticeable part of a short run: so no operand is copied that need not be.
+std::optional<extended_fields> round_ratio(bool negative, big_integer& n, big_integer& m,
                                            std::int64_t binary_exponent) {
   const std::int64_t lead = log2_of_ratio(n, m) + binary_exponent;
   if (lead > extended_max_exponent) return std::nullopt;
@@ -100,13 +99,13 @@ std::optional<extended_fields> decimal_to_extended(const decimal_number& number)
     return extended_fields{number.negative, 0, 0};
   }
   if (number.exponent >= overflow_from_exponent) return std::nullopt;
-  const big_integer d = digits_as_integer(number, count);
+  big_integer d = digits_as_integer(number, count);
   const std::int64_t q = number.exponent - static_cast<std::int64_t>(count) -
                          (number.truncated ? 1 : 0);
   if (q >= 0) {
-    big_integer n = d;
-    n.multiply_by_power_of_5(static_cast<std::uint32_t>(q));
-    return round_ratio(number.negative, n, big_integer(1), q);
+    d.multiply_by_power_of_5(static_cast<std::uint32_t>(q));
+    big_integer one(1);
+    return round_ratio(number.negative, d, one, q);
   }
   big_integer m(1);
   m.multiply_by_power_of_5(static_cast<std::uint32_t>(-q));

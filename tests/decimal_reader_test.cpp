@@ -330,8 +330,8 @@ TEST(ReadReal, ReadsAHugeTokenWithAMillionDigitExponentInOnePass) {
                        {" next", 1}});
   const real_read got = read_real(in);
   ASSERT_EQ(read_failure::none, got.failure);
-  volatile long double ten = 10, seven = 7;  // the nearest extended value to 10/7
-  EXPECT_IDENTICAL(extended_of(ten / seven), got.value);
+  // 10/7 = 1.011011011...b: the nearest extended value, below by 3/7 of the last place.
+  EXPECT_IDENTICAL(make_extended(bits(0x3FFF, 0xB6DB6DB6DB6DB6DB)), got.value);
   EXPECT_EQ(' ', in.peek());
   EXPECT_EQ(1u, in.blocks_left());
 }

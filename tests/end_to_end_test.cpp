@@ -26,9 +26,23 @@ void PrintTo(const dialogue_case& c, std::ostream* os) { *os << c.name; }
 
 std::string case_name(const testing::TestParamInfo<dialogue_case>& info) { return info.param.name; }
 
+// The cases end their lines with "\n"; the program ends them as its platform
+// does (CR LF on Windows, where standard output and error are text streams).
+std::string with_program_end_of_line(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += program_end_of_line();
+    } else {
+      lines += c;
+    }
+  }
+  return lines;
+}
+
 void expect_dialogue(const dialogue_case& c, const process_result& result) {
-  EXPECT_EQ(std::string(prompts) + std::string(c.result_line), result.out);
-  EXPECT_EQ(c.err, result.err);
+  EXPECT_EQ(with_program_end_of_line(std::string(prompts) + std::string(c.result_line)), result.out);
+  EXPECT_EQ(with_program_end_of_line(c.err), result.err);
   EXPECT_EQ(c.exit_status, result.exit_status);
   EXPECT_EQ(0, result.signal);
 }
@@ -42,6 +56,8 @@ const dialogue_case good_input[] = {
     {"all_at_once", "2.5 0.5 3", "x3 = 0.606537\n", "", 0},
     {"one_value_per_line", "2.5\n0.5\n3\n", "x3 = 0.606537\n", "", 0},
     {"tabs_and_blank_lines", "\t2.5\n\n  0.5\t\t3\n", "x3 = 0.606537\n", "", 0},
+    // As a Windows editor writes lines; a text stream there reads each CR LF as LF.
+    {"crlf_line_breaks", "2.5\r\n0.5\r\n3\r\n", "x3 = 0.606537\n", "", 0},
     {"signs_and_exponents", "+25e-1 +.5E0 +3", "x3 = 0.606537\n", "", 0},
     // Chaotic: only exact 80-bit arithmetic in the order (r*x)*(1-x) gives these digits.
     {"chaotic_100_steps", "3.9 0.5 100", "x100 = 0.475582\n", "", 0},
@@ -109,7 +125,7 @@ TEST(EndToEnd, ReportsAFailedWrite) {
   options.stdout_path = "/dev/full";
   const process_result result = run_program("2.5 0.5 3", options);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ("logistic-map: write error: No space left on device\n", result.err);
+  EXPECT_EQ(with_program_end_of_line("logistic-map: write error: No space left on device\n"), result.err);
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(0, result.signal);
 }

@@ -3,6 +3,7 @@
 // bit, in every regime of r and at the edges of the step count.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -81,60 +82,79 @@ TEST_P(Orbit, MatchesEveryStep) {
 INSTANTIATE_TEST_SUITE_P(
     Regimes, Orbit,
     testing::Values(
-        orbit_case{"no step", extended_of(3.9L), extended_of(-0.0L), 0},
-        orbit_case{"no step", extended_of(3.9L), quiet_nan, -1},
-        orbit_case{"no step", extended_of(2.5L), extended_of(0.5L),
+        orbit_case{"no step", extended_from_text("3.9"), extended_from_text("-0.0"), 0},
+        orbit_case{"no step", extended_from_text("3.9"), quiet_nan, -1},
+        orbit_case{"no step", extended_from_text("2.5"), extended_from_text("0.5"),
                    std::numeric_limits<std::int32_t>::min()},
-        orbit_case{"one step", extended_of(3.9L), extended_of(0.5L), 1},
-        orbit_case{"one step", extended_of(2.5L), extended_of(0.6L), 1},
-        orbit_case{"fixed point", extended_of(2.5L), extended_of(0.5L), 1'000'000},
-        orbit_case{"fixed point", extended_of(2.5L), extended_of(0.5L), longest_run},
-        orbit_case{"fixed point approached from both sides", extended_of(2.9L), extended_of(0.2L),
-                   1'000'000},
-        orbit_case{"decay through the subnormals to +0", extended_of(0.5L), extended_of(0.5L),
-                   1'000'000},
-        orbit_case{"decay through the subnormals to +0", extended_of(0.5L), extended_of(0.5L),
+        orbit_case{"one step", extended_from_text("3.9"), extended_from_text("0.5"), 1},
+        orbit_case{"one step", extended_from_text("2.5"), extended_from_text("0.6"), 1},
+        orbit_case{"fixed point", extended_from_text("2.5"), extended_from_text("0.5"), 1'000'000},
+        orbit_case{"fixed point", extended_from_text("2.5"), extended_from_text("0.5"),
                    longest_run},
-        orbit_case{"decay from the smallest subnormal", extended_of(0.75L), smallest_subnormal, 3},
-        orbit_case{"2-cycle", extended_of(3.2L), extended_of(0.5L), 1'000'000},
-        orbit_case{"2-cycle", extended_of(3.2L), extended_of(0.5L), longest_run},
-        orbit_case{"2-cycle", extended_of(3.2L), extended_of(0.5L), longest_run - 1},
-        orbit_case{"4-cycle", extended_of(3.5L), extended_of(0.5L), 999'999},
-        orbit_case{"4-cycle", extended_of(3.5L), extended_of(0.5L), longest_run},
-        orbit_case{"8-cycle", extended_of(3.55L), extended_of(0.5L), 1'000'000},
-        orbit_case{"8-cycle", extended_of(3.55L), extended_of(0.5L), longest_run},
-        orbit_case{"16-cycle", extended_of(3.56L), extended_of(0.5L), 1'000'001},
-        orbit_case{"16-cycle", extended_of(3.56L), extended_of(0.5L), longest_run - 5},
-        orbit_case{"period-3 window", extended_of(3.83L), extended_of(0.5L), 1'000'000},
-        orbit_case{"period-3 window", extended_of(3.83L), extended_of(0.5L), longest_run},
-        orbit_case{"period-3 window", extended_of(3.83L), extended_of(0.5L), longest_run - 1},
-        orbit_case{"near the end of the doublings", extended_of(3.569L), extended_of(0.5L),
+        orbit_case{"fixed point approached from both sides", extended_from_text("2.9"),
+                   extended_from_text("0.2"), 1'000'000},
+        orbit_case{"decay through the subnormals to +0", extended_from_text("0.5"),
+                   extended_from_text("0.5"), 1'000'000},
+        orbit_case{"decay through the subnormals to +0", extended_from_text("0.5"),
+                   extended_from_text("0.5"), longest_run},
+        orbit_case{"decay from the smallest subnormal", extended_from_text("0.75"),
+                   smallest_subnormal, 3},
+        orbit_case{"2-cycle", extended_from_text("3.2"), extended_from_text("0.5"), 1'000'000},
+        orbit_case{"2-cycle", extended_from_text("3.2"), extended_from_text("0.5"), longest_run},
+        orbit_case{"2-cycle", extended_from_text("3.2"), extended_from_text("0.5"),
+                   longest_run - 1},
+        orbit_case{"4-cycle", extended_from_text("3.5"), extended_from_text("0.5"), 999'999},
+        orbit_case{"4-cycle", extended_from_text("3.5"), extended_from_text("0.5"), longest_run},
+        orbit_case{"8-cycle", extended_from_text("3.55"), extended_from_text("0.5"), 1'000'000},
+        orbit_case{"8-cycle", extended_from_text("3.55"), extended_from_text("0.5"), longest_run},
+        orbit_case{"16-cycle", extended_from_text("3.56"), extended_from_text("0.5"), 1'000'001},
+        orbit_case{"16-cycle", extended_from_text("3.56"), extended_from_text("0.5"),
+                   longest_run - 5},
+        orbit_case{"period-3 window", extended_from_text("3.83"), extended_from_text("0.5"),
                    1'000'000},
-        orbit_case{"near the end of the doublings", extended_of(3.5699L), extended_of(0.5L),
-                   1'000'000},
-        orbit_case{"near the end of the doublings", extended_of(3.5699L), extended_of(0.5L),
+        orbit_case{"period-3 window", extended_from_text("3.83"), extended_from_text("0.5"),
                    longest_run},
-        orbit_case{"near the end of the doublings", extended_of(3.57L), extended_of(0.3L),
+        orbit_case{"period-3 window", extended_from_text("3.83"), extended_from_text("0.5"),
+                   longest_run - 1},
+        orbit_case{"near the end of the doublings", extended_from_text("3.569"),
+                   extended_from_text("0.5"), 1'000'000},
+        orbit_case{"near the end of the doublings", extended_from_text("3.5699"),
+                   extended_from_text("0.5"), 1'000'000},
+        orbit_case{"near the end of the doublings", extended_from_text("3.5699"),
+                   extended_from_text("0.5"), longest_run},
+        orbit_case{"near the end of the doublings", extended_from_text("3.57"),
+                   extended_from_text("0.3"), 1'000'000},
+        orbit_case{"chaos", extended_from_text("3.9"), extended_from_text("0.5"), 1'000'000},
+        orbit_case{"chaos", extended_from_text("4.0"), extended_from_text("0.3"), 1'000'000},
+        orbit_case{"negative r, periodic", extended_from_text("-1.5"), extended_from_text("0.3"),
                    1'000'000},
-        orbit_case{"chaos", extended_of(3.9L), extended_of(0.5L), 1'000'000},
-        orbit_case{"chaos", extended_of(4.0L), extended_of(0.3L), 1'000'000},
-        orbit_case{"negative r, periodic", extended_of(-1.5L), extended_of(0.3L), 1'000'000},
-        orbit_case{"negative r, periodic", extended_of(-1.5L), extended_of(0.3L), longest_run},
-        orbit_case{"negative r, chaos", extended_of(-1.8L), extended_of(0.2L), 1'000'000},
-        orbit_case{"+0 and -0 alternate", extended_of(-1.0L), extended_of(0.0L), 1'000'000},
-        orbit_case{"+0 and -0 alternate", extended_of(-3.0L), extended_of(0.0L), 999'999},
-        orbit_case{"+0 and -0 alternate", extended_of(-1.0L), extended_of(0.0L), longest_run},
-        orbit_case{"+0 and -0 alternate", extended_of(-1.0L), extended_of(0.0L), longest_run - 1},
-        orbit_case{"overflow to -infinity", extended_of(4.0L), extended_of(2.0L), 13},
-        orbit_case{"overflow to -infinity", extended_of(4.0L), extended_of(2.0L), 1'000'000},
-        orbit_case{"overflow to -infinity", extended_of(4.0L), extended_of(2.0L), longest_run},
-        orbit_case{"overflow to +infinity", extended_of(-4.0L), extended_of(2.0L), 1'000'000},
-        orbit_case{"NaN from 0 times infinity", extended_of(0.0L), infinity, 1'000'000},
-        orbit_case{"NaN from 0 times infinity", extended_of(0.0L), infinity, longest_run},
-        orbit_case{"NaN start", extended_of(3.9L), quiet_nan, 1'000'000},
-        orbit_case{"NaN start", extended_of(3.9L), quiet_nan, longest_run},
-        orbit_case{"NaN start with a payload", extended_of(3.9L), nan_with_payload, 999'999},
-        orbit_case{"NaN growth rate", quiet_nan, extended_of(0.5L), 1'000'000}));
+        orbit_case{"negative r, periodic", extended_from_text("-1.5"), extended_from_text("0.3"),
+                   longest_run},
+        orbit_case{"negative r, chaos", extended_from_text("-1.8"), extended_from_text("0.2"),
+                   1'000'000},
+        orbit_case{"+0 and -0 alternate", extended_from_text("-1.0"), extended_from_text("0.0"),
+                   1'000'000},
+        orbit_case{"+0 and -0 alternate", extended_from_text("-3.0"), extended_from_text("0.0"),
+                   999'999},
+        orbit_case{"+0 and -0 alternate", extended_from_text("-1.0"), extended_from_text("0.0"),
+                   longest_run},
+        orbit_case{"+0 and -0 alternate", extended_from_text("-1.0"), extended_from_text("0.0"),
+                   longest_run - 1},
+        orbit_case{"overflow to -infinity", extended_from_text("4.0"), extended_from_text("2.0"),
+                   13},
+        orbit_case{"overflow to -infinity", extended_from_text("4.0"), extended_from_text("2.0"),
+                   1'000'000},
+        orbit_case{"overflow to -infinity", extended_from_text("4.0"), extended_from_text("2.0"),
+                   longest_run},
+        orbit_case{"overflow to +infinity", extended_from_text("-4.0"), extended_from_text("2.0"),
+                   1'000'000},
+        orbit_case{"NaN from 0 times infinity", extended_from_text("0.0"), infinity, 1'000'000},
+        orbit_case{"NaN from 0 times infinity", extended_from_text("0.0"), infinity, longest_run},
+        orbit_case{"NaN start", extended_from_text("3.9"), quiet_nan, 1'000'000},
+        orbit_case{"NaN start", extended_from_text("3.9"), quiet_nan, longest_run},
+        orbit_case{"NaN start with a payload", extended_from_text("3.9"), nan_with_payload,
+                   999'999},
+        orbit_case{"NaN growth rate", quiet_nan, extended_from_text("0.5"), 1'000'000}));
 
 // Every n up to well past the point where the skip starts, so that each
 // remainder modulo the period is taken at least once.
@@ -160,27 +180,38 @@ TEST_P(EveryStepCount, MatchesEveryStep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PeriodicOrbits, EveryStepCount,
-                         testing::Values(sweep_case{extended_of(2.5L), extended_of(0.5L), 300},
-                                         sweep_case{extended_of(3.5L), extended_of(0.5L), 400},
-                                         sweep_case{extended_of(3.56L), extended_of(0.5L), 2'000},
-                                         sweep_case{extended_of(3.83L), extended_of(0.5L), 600},
-                                         sweep_case{extended_of(3.5699L), extended_of(0.5L), 9'000},
-                                         sweep_case{extended_of(-1.0L), extended_of(0.0L), 40}));
+INSTANTIATE_TEST_SUITE_P(
+    PeriodicOrbits, EveryStepCount,
+    testing::Values(sweep_case{extended_from_text("2.5"), extended_from_text("0.5"), 300},
+                    sweep_case{extended_from_text("3.5"), extended_from_text("0.5"), 400},
+                    sweep_case{extended_from_text("3.56"), extended_from_text("0.5"), 2'000},
+                    sweep_case{extended_from_text("3.83"), extended_from_text("0.5"), 600},
+                    sweep_case{extended_from_text("3.5699"), extended_from_text("0.5"), 9'000},
+                    sweep_case{extended_from_text("-1.0"), extended_from_text("0.0"), 40}));
 
 // Random r over both signs of every regime, x0 mostly in [0, 1], n spread
 // evenly over its digits up to 10^6, with low bits below binary64's.
 TEST(RandomOrbits, MatchEveryStep) {
   std::mt19937_64 bits(20261221);
-  const auto uniform = [&bits](long double low, long double high) {
-    const auto fraction = static_cast<long double>(bits() >> 1) * 0x1p-63L;
-    return low + (high - low) * fraction;
+  // low + (high - low) * u / 2^63 for a random 63-bit u, in the extended
+  // format's own arithmetic.
+  const auto uniform = [&bits](extended_real low, extended_real high) {
+    const std::uint64_t u = bits() >> 1;
+    if (u == 0) return low;
+    const int shift = std::countl_zero(u);
+    const extended_real fraction = make_extended(
+        {false, static_cast<std::uint16_t>(extended_exponent_bias - shift), u << shift});
+    return low - ((low - high) * fraction);
   };
+  const extended_real r_low = extended_from_text("-2.2"), r_high = extended_from_text("4.05");
+  const extended_real wide_low = extended_from_text("-0.5"), wide_high = extended_from_text("1.5");
+  const extended_real zero = extended_from_text("0"), one = extended_from_text("1");
   for (int i = 0; i < 3'000; ++i) {
-    const extended_real r = runtime_value(extended_of(uniform(-2.2L, 4.05L)));
+    const extended_real r = runtime_value(uniform(r_low, r_high));
     const extended_real x0 =
-        runtime_value(extended_of(i % 10 == 0 ? uniform(-0.5L, 1.5L) : uniform(0, 1)));
-    const auto n = static_cast<std::int32_t>(std::pow(10.0L, uniform(0, 6)));
+        runtime_value(i % 10 == 0 ? uniform(wide_low, wide_high) : uniform(zero, one));
+    // Only a step count: no expectation comes from the host's arithmetic.
+    const auto n = static_cast<std::int32_t>(std::pow(10.0, 6.0 * std::ldexp(bits() >> 11, -53)));
     const extended_real skipped = iterate_logistic_map(r, x0, n);
     const extended_real expected = every_step(r, x0, n);
     ASSERT_TRUE(same_bits(expected, skipped))
@@ -217,16 +248,19 @@ TEST_P(IdentityChecks, CheapCheckPassesEveryIdenticalPair) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, IdentityChecks,
-    testing::Values(pair_case{extended_of(0.6L), extended_of(0.6L), true, true},
-                    pair_case{extended_of(0.0L), extended_of(-0.0L), true, false},
-                    pair_case{extended_of(-0.0L), extended_of(-0.0L), true, true},
+    testing::Values(pair_case{extended_from_text("0.6"), extended_from_text("0.6"), true, true},
+                    pair_case{extended_from_text("0.0"), extended_from_text("-0.0"), true, false},
+                    pair_case{extended_from_text("-0.0"), extended_from_text("-0.0"), true, true},
                     pair_case{quiet_nan, quiet_nan, true, true},
                     pair_case{quiet_nan, nan_with_payload, true, false},
-                    pair_case{quiet_nan, extended_of(0.5L), true, false},
+                    pair_case{quiet_nan, extended_from_text("0.5"), true, false},
                     pair_case{infinity, infinity, true, true},
                     pair_case{-infinity, infinity, false, false},
                     pair_case{smallest_subnormal, smallest_subnormal, true, true},
-                    pair_case{smallest_subnormal, extended_of(0.0L), false, false},
-                    pair_case{extended_of(1.0L), extended_of(1.0L + 0x1p-63L), false, false}));
+                    pair_case{smallest_subnormal, extended_from_text("0.0"), false, false},
+                    // one and the next value up: one value in binary64, two here
+                    pair_case{make_extended({false, 0x3FFF, extended_integer_bit}),
+                              make_extended({false, 0x3FFF, extended_integer_bit | 1}), false,
+                              false}));
 
 }  // namespace

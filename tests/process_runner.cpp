@@ -116,6 +116,11 @@ std::vector<std::string>& program_command() {
   return command;
 }
 
+std::string& program_end_of_line() {
+  static std::string end_of_line = "\n";
+  return end_of_line;
+}
+
 process_result run_program_fed(input_feeder& feeder, const run_options& options) {
   // The child's early exit must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);

@@ -21,6 +21,11 @@ struct process_result {
 // emulator; set once by the test's main() from its command line.
 std::vector<std::string>& program_command();
 
+// The end of line the program writes: "\n", or "\r\n" where its standard
+// streams are text streams that write CR LF (Windows); set once by the test's
+// main() from its command line.
+std::string& program_end_of_line();
+
 // How the child is started, beyond what it reads.  By default its standard
 // streams are pipes and SIGPIPE has its default action, as under a shell.
 struct run_options {

@@ -1,16 +1,18 @@
-// Helpers shared by the tests: extended values from their fields, and
-// readable bit patterns in failure messages.
+// Helpers shared by the tests: extended values from their fields or from
+// decimal text, and readable bit patterns in failure messages.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 
+#include "char_source.h"
 #include "extended_real.h"
-#include "extended_rounding.h"
+#include "number_reader.h"
 
 inline std::string describe(extended_real x) {
   const extended_fields f = fields_of(x);
@@ -25,25 +27,20 @@ inline extended_real extended_infinity(bool negative) {
   return make_extended({negative, extended_max_biased_exponent, extended_integer_bit});
 }
 
-// The extended value nearest to a long double, so that the tests can write
-// their cases as long double literals: on x86 its bits, elsewhere (binary128
-// or binary64) its exact value rounded once by the program's rounding step.
-inline extended_real extended_of(long double v) {
-#if defined(LOGISTIC_MAP_X87_EXTENDED)
-  return make_extended(x87_fields_of(v));
-#else
-  const bool negative = std::signbit(v);
-  if (std::isinf(v)) return extended_infinity(negative);
-  if (v == 0) return make_extended({negative, 0, 0});
-  int exponent = 0;
-  const long double scaled = std::ldexp(std::frexp(std::fabs(v), &exponent), 64);  // [2^63, 2^64)
-  const auto significand = static_cast<std::uint64_t>(scaled);
-  // The bits below the 64 leading ones: at most 49 of them in binary128.
-  const auto extra =
-      static_cast<std::uint64_t>(std::ldexp(scaled - static_cast<long double>(significand), 64));
-  const auto rounded = round_to_extended(negative, exponent - 1, significand, extra);
-  return rounded ? make_extended(*rounded) : extended_infinity(negative);
-#endif
+// The extended value that decimal text reads as, by the program's own
+// correctly rounded reader.  Tests write their decimal cases as text: a long
+// double literal is rounded to binary64 or binary128 on many targets before
+// any test code sees it.  Text the reader does not take whole is a broken
+// test case, so it stops the run.
+inline extended_real extended_from_text(std::string_view text) {
+  string_source in(text);
+  const real_read got = read_real(in);
+  if (got.failure != read_failure::none || !in.rest().empty()) {
+    std::fprintf(stderr, "not a whole number: \"%.*s\"\n", static_cast<int>(text.size()),
+                 text.data());
+    std::abort();
+  }
+  return got.value;
 }
 
 // The same value through a volatile copy of its bytes, so that no compiler

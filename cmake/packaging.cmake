@@ -1,0 +1,36 @@
+# Packages of what the install component logistic-map holds, and nothing else
+# the build may have (tests, benchmarks): a .deb and a .tar.gz of the Unix
+# tree, a .zip for Windows. Name, version and summary come from project().
+set(CPACK_PACKAGE_VENDOR "the logistic-map authors")
+set(CPACK_PACKAGE_CONTACT "logistic-map authors <logistic-map@example.org>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};logistic-map;/")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_GENERATOR DEB TGZ)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+logistic-map asks for a growth parameter r, a starting value x0 and a
+number of steps n, iterates the logistic map x(k+1) = r x(k) (1 - x(k))
+n times and prints x(n) with six significant digits.
+
+Every step is rounded in the x87 80-bit extended format, to nearest with
+ties to even and without fused multiply-add, and decimal input is
+converted correctly rounded, so an input gives the same digits on every
+machine, even where the map is chaotic and one wrong bit changes them all.]])
+# A static program needs nothing at run time; a shared one gets its
+# dependencies from the libraries it links.
+if(NOT LOGISTIC_MAP_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)

@@ -1,0 +1,26 @@
+# Builds the program where its tests are not wanted, with GoogleTest and Google
+# Benchmark made unfindable so that a configure asking for either fails: on its
+# own with -DBUILD_TESTING=OFF, and inside a parent project that has testing
+# on. Neither build may register a test, and the program must run; the parent's
+# build must not get this project's package configuration.
+#   cmake -DSOURCE_DIR=... -DSCRATCH=... -DCXX_COMPILER=... -P build_without_tests_test.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/script_test_support.cmake")
+
+function(build_without_tests build source program)
+  run("${CMAKE_COMMAND}" -S "${source}" -B "${build}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON ${ARGN})
+  run("${CMAKE_COMMAND}" --build "${build}" --parallel 2)
+  run("${CMAKE_COMMAND}" -E chdir "${build}" "${CMAKE_CTEST_COMMAND}" -N)
+  if(NOT out MATCHES "Total Tests: 0\n")
+    message(FATAL_ERROR "${build} registers tests:\n${out}")
+  endif()
+  expect_dialogue("${build}/${program}" "" "\n" "${build}")
+endfunction()
+
+file(REMOVE_RECURSE "${SCRATCH}")
+build_without_tests("${SCRATCH}/alone" "${SOURCE_DIR}" logistic-map -DBUILD_TESTING=OFF)
+build_without_tests("${SCRATCH}/in_a_parent" "${CMAKE_CURRENT_LIST_DIR}/parent_project"
+  logistic-map/logistic-map "-DLOGISTIC_MAP_SOURCE_DIR=${SOURCE_DIR}")
+if(EXISTS "${SCRATCH}/in_a_parent/CPackConfig.cmake")
+  message(FATAL_ERROR "logistic-map wrote its package configuration into its parent's build")
+endif()

@@ -1,0 +1,101 @@
+# What the tests written as CMake scripts share: running a command, which
+# files a tree holds, how its compressed files were compressed, and that its
+# program runs.
+
+# Runs the command and fails with its output unless it succeeds; its standard
+# output is left in out.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${command} failed (${status}):\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# The files (not directories) under root, relative to it, must be exactly
+# those in the remaining arguments.
+function(expect_files root)
+  file(GLOB_RECURSE found RELATIVE "${root}" LIST_DIRECTORIES false "${root}/*")
+  list(SORT found)
+  set(expected ${ARGN})
+  list(SORT expected)
+  if(NOT found STREQUAL expected)
+    message(FATAL_ERROR "${root} holds\n  ${found}\nexpected\n  ${expected}")
+  endif()
+endfunction()
+
+function(expect_same_file expected actual)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${expected}" "${actual}"
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${actual} is not a copy of ${expected}")
+  endif()
+endfunction()
+
+# Compressed as Debian policy asks, gzip -9n: best compression, and neither
+# file name nor time stamp, so that a rebuild gives the same bytes.
+function(expect_gzip_9n path)
+  file(READ "${path}" header LIMIT 10 HEX)
+  # magic 1f8b, deflate 08, no flags (no name), mtime 0, best compression 02
+  if(NOT header MATCHES "^1f8b08000000000002")
+    message(FATAL_ERROR "${path} is not compressed with gzip -9n: header ${header}")
+  endif()
+endfunction()
+
+function(read_gzip_9n path out_var)
+  expect_gzip_9n("${path}")
+  run(gzip -dc "${path}")
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# The program answers one dialogue; line_end is the platform's end of line,
+# scratch a directory for the input and output files. The output is compared
+# byte for byte from a file: execute_process and file(READ) as text would
+# both drop the CR of a CR LF.
+function(expect_dialogue program emulator line_end scratch)
+  set(input "${scratch}/dialogue-input.txt")
+  set(output "${scratch}/dialogue-output.txt")
+  file(WRITE "${input}" "2.5 0.5 3\n")
+  execute_process(COMMAND ${emulator} "${program}"
+    INPUT_FILE "${input}" OUTPUT_FILE "${output}" RESULT_VARIABLE status)
+  file(READ "${output}" out HEX)
+  string(HEX "r = x0 = n = x3 = 0.606537${line_end}" expected)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "${program} does not run the dialogue: status ${status}, "
+      "output in hex ${out}, expected ${expected}")
+  endif()
+endfunction()
+
+# A Unix install under root (a prefix such as /usr): the program, the man page
+# naming this version, the licence as the copyright file, the README and the
+# changelog (its latest entry this version), compressed, and for a static
+# program the lintian override; nothing else. Then the program runs.
+function(expect_unix_tree root version source_dir static emulator scratch)
+  set(doc share/doc/logistic-map)
+  set(man_page share/man/man1/logistic-map.1.gz)
+  set(files bin/logistic-map ${man_page} ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
+  if(static)
+    list(APPEND files share/lintian/overrides/logistic-map)
+  endif()
+  expect_files("${root}" ${files})
+
+  string(REPLACE "." "\\." version_pattern "${version}")
+  read_gzip_9n("${root}/${man_page}" page)
+  if(NOT page MATCHES "^\\.TH LOGISTIC-MAP 1 [0-9-]+ \"logistic-map ${version_pattern}\"")
+    string(REGEX MATCH "^[^\n]*" header "${page}")
+    message(FATAL_ERROR "${man_page} does not name version ${version}: ${header}")
+  endif()
+  expect_same_file("${source_dir}/LICENSE" "${root}/${doc}/copyright")
+  read_gzip_9n("${root}/${doc}/README.md.gz" readme)
+  file(READ "${source_dir}/README.md" source_readme)
+  if(NOT readme STREQUAL source_readme)
+    message(FATAL_ERROR "${doc}/README.md.gz is not the README")
+  endif()
+  read_gzip_9n("${root}/${doc}/changelog.gz" changelog)
+  if(NOT changelog MATCHES "^logistic-map \\(${version_pattern}\\) ")
+    message(FATAL_ERROR "the changelog's latest entry is not version ${version}")
+  endif()
+
+  expect_dialogue("${root}/bin/logistic-map" "${emulator}" "\n" "${scratch}")
+endfunction()

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Usage: run_script_test.sh SOURCE_DIR SCRATCH_DIR
+# scripts/run on a system without dpkg or apt-get, as on macOS, Fedora or
+# MSYS2: PATH holds only the build tools a case names and the basic
+# commands.  With cmake, a compiler and make or ninja the script must build
+# a copy of the sources and run the dialogue; without one of them it must
+# name what is missing in one "logistic-map: " line and fail before building.
+set -euo pipefail
+source_dir=$1
+scratch=$2
+rm -rf "$scratch"
+mkdir -p "$scratch/tree"
+tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$scratch/tree" -xf -
+
+basic_tools="bash env cat dirname id mktemp rm sed getconf as ld ar ranlib"
+failures=0
+
+# run_case NAME TOOLS EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR_PATTERN
+run_case() {
+  local name=$1 tools=$2 expected_status=$3 expected_stdout=$4 expected_stderr=$5
+  local bin="$scratch/$name.bin" tool status=0
+  mkdir -p "$bin"
+  for tool in $basic_tools $tools; do
+    ln -s "$(command -v "$tool")" "$bin/$tool"
+  done
+  rm -rf "$scratch/tree/build"
+  printf '2.5 0.5 3\n' | env -i HOME="$HOME" PATH="$bin" CMAKE_BUILD_PARALLEL_LEVEL=2 \
+    "$scratch/tree/scripts/run" >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
+  local stdout
+  stdout=$(cat "$scratch/$name.out")
+  # A failure is one line on standard error, before anything is built.
+  if [[ $expected_status != 0 ]] &&
+     { (($(wc -l <"$scratch/$name.err") != 1)) || [[ -e $scratch/tree/build ]]; }; then
+    status="$status, with more than the message"
+  fi
+  if [[ $status != "$expected_status" || $stdout != "$expected_stdout" ]] ||
+     ! grep -Eq "$expected_stderr" "$scratch/$name.err"; then
+    echo "FAILED $name: status $status (expected $expected_status)"
+    echo "  standard output: \"$stdout\" (expected \"$expected_stdout\")"
+    echo "  standard error (expected to match \"$expected_stderr\"):"
+    tail -n 5 "$scratch/$name.err" | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+}
+
+dialogue='r = x0 = n = x3 = 0.606537'
+run_case with_make "cmake g++ make" 0 "$dialogue" 'Built target logistic-map'
+if command -v ninja >/dev/null 2>&1; then
+  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" 'Linking CXX executable'
+fi
+run_case without_compiler "cmake make" 1 "" '^logistic-map: missing a C\+\+20 compiler'
+run_case without_make_or_ninja "cmake g++" 1 "" '^logistic-map: missing make or ninja;'
+run_case without_cmake "g++ make" 1 "" '^logistic-map: missing CMake 3\.25 or later'
+((failures == 0))
