@@ -14,21 +14,13 @@
 #include <string>
 
 #include "soft_extended.h"
+#include "test_support.h"
 #include "wide_multiply.h"
 
 namespace {
 
 constexpr std::uint64_t integer_bit = extended_integer_bit;
 constexpr std::uint64_t all_ones = ~std::uint64_t{0};
-
-std::string describe_value(soft_extended x) {
-  const extended_fields f = x.fields();
-  char text[40];
-  std::snprintf(text, sizeof text, "%c0x%04X:%016llX", f.negative ? '-' : '+',
-                static_cast<unsigned>(f.biased_exponent),
-                static_cast<unsigned long long>(f.significand));
-  return text;
-}
 
 // The step as the generic operations compute it, written out here.
 soft_extended reference_step(soft_extended r, soft_extended x) {
@@ -165,9 +157,9 @@ TEST(SoftExtendedStep, GivesTheGenericOperationsBitsOnTenMillionEdgeSteps) {
       const soft_extended expected = reference_step(r, x), actual = step(x);
       if (!(expected == actual)) {
         ++failures;
-        ADD_FAILURE() << "r = " << describe_value(r) << ", x = " << describe_value(x)
-                      << ": generic " << describe_value(expected) << ", fast step "
-                      << describe_value(actual);
+        ADD_FAILURE() << "r = " << describe(r.fields()) << ", x = " << describe(x.fields())
+                      << ": generic " << describe(expected.fields()) << ", fast step "
+                      << describe(actual.fields());
       }
     }
   }
@@ -207,7 +199,7 @@ TEST(SoftExtendedStep, LeavesProductsThatMayCarryToTheGenericOperations) {
       for (std::uint64_t rs = high - 2; rs != high + 3; ++rs) {  // both sides
         const soft_extended r = soft_extended::from_parts(false, 1, rs);
         ASSERT_EQ(reference_step(r, x), soft_extended_step(r)(x))
-            << "r = " << describe_value(r) << ", x = " << describe_value(x);
+            << "r = " << describe(r.fields()) << ", x = " << describe(x.fields());
       }
     }
   }

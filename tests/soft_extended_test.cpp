@@ -15,17 +15,10 @@
 #include "extended_real.h"
 #include "floating_point_environment.h"
 #include "logistic_map_loop.h"
+#include "test_support.h"
 #include "wide_multiply.h"
 
 namespace {
-
-std::string describe_fields(extended_fields f) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%c0x%04X:%016llX", f.negative ? '-' : '+',
-                static_cast<unsigned>(f.biased_exponent),
-                static_cast<unsigned long long>(f.significand));
-  return text;
-}
 
 long double hardware(soft_extended x) { return x87_from_fields(x.fields()); }
 
@@ -154,9 +147,9 @@ class SoftExtendedAgainstX87 : public testing::Test {
       const extended_fields actual = soft(a, b).fields();
       if (expected != actual) {
         ++failures;
-        ADD_FAILURE() << describe_fields(a.fields()) << ' ' << name << ' '
-                      << describe_fields(b.fields()) << ": x87 " << describe_fields(expected)
-                      << ", software " << describe_fields(actual);
+        ADD_FAILURE() << describe(a.fields()) << ' ' << name << ' '
+                      << describe(b.fields()) << ": x87 " << describe(expected)
+                      << ", software " << describe(actual);
       }
     }
   }
@@ -190,7 +183,7 @@ TEST_F(SoftExtendedAgainstX87, NarrowingToBinary64IsBitForBit) {
     const auto actual = std::bit_cast<std::uint64_t>(narrow_to_binary64(x));
     if (expected != actual) {
       ++failures;
-      ADD_FAILURE() << describe_fields(x.fields()) << ": x87 " << std::hex << expected
+      ADD_FAILURE() << describe(x.fields()) << ": x87 " << std::hex << expected
                     << ", software " << actual;
     }
   }
@@ -254,10 +247,10 @@ TEST_F(SoftExtendedAgainstX87, RandomOrbitsAreBitForBit) {
     const soft_extended soft = iterate_map(r, x0, n);
     if (x87_fields_of(hard) != soft.fields()) {
       ++failures;
-      ADD_FAILURE() << "r = " << describe_fields(r.fields())
-                    << ", x0 = " << describe_fields(x0.fields()) << ": x87 "
-                    << describe_fields(x87_fields_of(hard)) << ", software "
-                    << describe_fields(soft.fields());
+      ADD_FAILURE() << "r = " << describe(r.fields())
+                    << ", x0 = " << describe(x0.fields()) << ": x87 "
+                    << describe(x87_fields_of(hard)) << ", software "
+                    << describe(soft.fields());
     }
   }
 }
@@ -267,8 +260,8 @@ class SoftExtendedKnown : public testing::TestWithParam<known_case> {};
 TEST_P(SoftExtendedKnown, GivesTheExactBits) {
   const known_case& c = GetParam();
   const auto a = soft_extended::from_fields(c.a), b = soft_extended::from_fields(c.b);
-  EXPECT_EQ(describe_fields(c.product), describe_fields((a * b).fields()));
-  EXPECT_EQ(describe_fields(c.difference), describe_fields((a - b).fields()));
+  EXPECT_EQ(describe(c.product), describe((a * b).fields()));
+  EXPECT_EQ(describe(c.difference), describe((a - b).fields()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,8 +343,8 @@ TEST_F(SoftExtendedAgainstX87, IdenticalComparesAllBitsAndThePreCheckNeverMisses
   for (int i = 0; i < 100'000; ++i) {
     const soft_extended a = operands_.any();
     const soft_extended b = i % 2 == 0 ? soft_extended::from_fields(a.fields()) : operands_.near(a);
-    EXPECT_EQ(a.fields() == b.fields(), identical(a, b)) << describe_fields(a.fields());
-    EXPECT_TRUE(!identical(a, b) || may_be_identical(a, b)) << describe_fields(a.fields());
+    EXPECT_EQ(a.fields() == b.fields(), identical(a, b)) << describe(a.fields());
+    EXPECT_TRUE(!identical(a, b) || may_be_identical(a, b)) << describe(a.fields());
   }
 }
 

@@ -14,14 +14,16 @@
 #include "extended_real.h"
 #include "number_reader.h"
 
-inline std::string describe(extended_real x) {
-  const extended_fields f = fields_of(x);
+// The fields as sign, biased exponent and significand: +0x3FFF:8000000000000000.
+inline std::string describe(extended_fields f) {
   char text[64];
   std::snprintf(text, sizeof text, "%c0x%04X:%016llX", f.negative ? '-' : '+',
                 static_cast<unsigned>(f.biased_exponent),
                 static_cast<unsigned long long>(f.significand));
   return text;
 }
+
+inline std::string describe(extended_real x) { return describe(fields_of(x)); }
 
 inline extended_real extended_infinity(bool negative) {
   return make_extended({negative, extended_max_biased_exponent, extended_integer_bit});
