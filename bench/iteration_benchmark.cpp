@@ -4,16 +4,12 @@
 // runs of 2^31 - 1 steps on periodic orbits, where the period skip ends the
 // run once the orbit is on its cycle.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <map>
-#include <ostream>
-#include <string>
-#include <vector>
 
 #include "extended_real.h"
 #include "logistic_map.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -72,48 +68,6 @@ void long_run(benchmark::State& state, long double r_value, long double x0_value
   }
 }
 
-// The console table, then the ratios of the per-step figures (the medians
-// when the run has repetitions).
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  // In colour on a terminal only, as the library's own console table.
-  ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto counter = run.counters.find("time_per_step");
-      const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
-      if (!run.error_occurred && usable && counter != run.counters.end()) {
-        time_per_step_[run.run_name.str()] = counter->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    print_ratio("step/iterate_logistic_map", "step/two_dependent_multiplications",
-                "iterate_logistic_map / two dependent multiplications", "1.05");
-    print_ratio("step/iterate_logistic_map", "step/plain_loop", "iterate_logistic_map / plain loop",
-                "1.03");
-    print_ratio("step/plain_loop", "step/two_dependent_multiplications",
-                "plain loop / two dependent multiplications", nullptr);
-  }
-
- private:
-  void print_ratio(const std::string& measured, const std::string& baseline, const char* label,
-                   const char* target) {
-    const auto m = time_per_step_.find(measured), b = time_per_step_.find(baseline);
-    if (m != time_per_step_.end() && b != time_per_step_.end()) {
-      GetOutputStream() << label << " = " << m->second / b->second;
-      if (target) GetOutputStream() << " (target <= " << target << ")";
-      GetOutputStream() << '\n';
-    }
-  }
-
-  std::map<std::string, double> time_per_step_;
-};
-
 void register_benchmarks() {
   benchmark::RegisterBenchmark("step/two_dependent_multiplications", time_per_step,
                                two_dependent_multiplications);
@@ -137,7 +91,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
-  ratio_reporter reporter;
+  ratio_reporter reporter(
+      {{"step/iterate_logistic_map", "step/two_dependent_multiplications",
+        "iterate_logistic_map / two dependent multiplications", "1.05"},
+       {"step/iterate_logistic_map", "step/plain_loop", "iterate_logistic_map / plain loop", "1.03"},
+       {"step/plain_loop", "step/two_dependent_multiplications",
+        "plain loop / two dependent multiplications", ""}},
+      "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

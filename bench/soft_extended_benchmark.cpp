@@ -3,16 +3,13 @@
 // step is like the one before), and beside it each format's latency
 // yardstick, two dependent multiplications in a chain; then the ratios.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 #include "extended_real.h"
 #include "floating_point_environment.h"
 #include "logistic_map_loop.h"
+#include "ratio_reporter.h"
 #include "soft_extended.h"
 
 namespace {
@@ -70,49 +67,17 @@ BENCHMARK(software_two_multiplications)->Unit(benchmark::kMillisecond);
 BENCHMARK(hardware)->Unit(benchmark::kMillisecond);
 BENCHMARK(software)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each benchmark for the ratio: of the one
-// run, or with --benchmark_repetitions the median of them, which the noise
-// of a shared machine moves least.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  // In colour on a terminal only, as the library's own console table.
-  ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  [[nodiscard]] double seconds(const std::string& name) const {
-    const auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0 : found->second;
-  }
-
-  void print_ratio(const char* label, const std::string& measured, const std::string& baseline,
-                   const char* target) const {
-    if (seconds(measured) <= 0 || seconds(baseline) <= 0) return;
-    std::printf("%s: %.3f", label, seconds(measured) / seconds(baseline));
-    if (target) std::printf(" (target at most %s)", target);
-    std::printf("\n");
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
   establish_floating_point_environment();
   benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter;
+  ratio_reporter reporter(
+      {{"software", "hardware", "software / hardware time per step", "1.5"},
+       {"software", "software_two_multiplications",
+        "software step / two dependent software multiplications", ""},
+       {"software_two_multiplications", "hardware_two_multiplications",
+        "two dependent multiplications, software / hardware", ""}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::fflush(stdout);
-  reporter.print_ratio("software / hardware time per step", "software", "hardware", "1.5");
-  reporter.print_ratio("software step / two dependent software multiplications", "software",
-                       "software_two_multiplications", nullptr);
-  reporter.print_ratio("two dependent multiplications, software / hardware",
-                       "software_two_multiplications", "hardware_two_multiplications", nullptr);
   benchmark::Shutdown();
 }

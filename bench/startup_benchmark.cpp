@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <ostream>
 #include <string>
 #include <vector>
+
+#include "ratio_reporter.h"
 
 extern char** environ;
 
@@ -113,37 +113,6 @@ void register_spawns(const char* name, const std::string& program, const std::st
 constexpr const char* program_benchmark = "spawn/logistic-map";
 constexpr const char* no_op_benchmark = "spawn/static_no_op";
 
-// The console table, then the ratio of the two times a run (the medians when
-// the runs are repeated).
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  // In colour on a terminal only, as the library's own console table.
-  ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "median";
-      if (!run.error_occurred && usable) {
-        time_per_run_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto program = time_per_run_.find(program_benchmark);
-    const auto no_op = time_per_run_.find(no_op_benchmark);
-    if (program != time_per_run_.end() && no_op != time_per_run_.end()) {
-      GetOutputStream() << "logistic-map / static no-op = " << program->second / no_op->second
-                        << " (target <= 1.2)\n";
-    }
-  }
-
- private:
-  std::map<std::string, double> time_per_run_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,7 +126,7 @@ int main(int argc, char** argv) {
   const input_file input;
   register_spawns(no_op_benchmark, no_op, input.path());
   register_spawns(program_benchmark, program, input.path());
-  ratio_reporter reporter;
+  ratio_reporter reporter({{program_benchmark, no_op_benchmark, "logistic-map / static no-op", "1.2"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
