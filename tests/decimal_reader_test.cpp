@@ -281,7 +281,7 @@ class generated_source final : public char_source {
       std::string block;
       for (std::uint64_t i = 0; i < std::min(per_block, p.repeats); ++i) block += p.text;
       if (p.repeats >= per_block) blocks_.push_back({block, p.repeats / per_block});
-      block.resize(p.text.size() * (p.repeats % per_block));
+      block.resize(static_cast<std::size_t>(p.text.size() * (p.repeats % per_block)));
       if (!block.empty()) blocks_.push_back({block, 1});
     }
   }
