@@ -60,6 +60,6 @@ if command -v ninja >/dev/null 2>&1; then
   run_case built_with_ninja "cmake ninja" 0 "$dialogue" "" built
 fi
 run_case without_compiler "cmake make" 1 "" '^logistic-map: missing a C\+\+20 compiler'
-run_case without_make_or_ninja "cmake g++" 1 "" '^logistic-map: missing make or ninja;'
+run_case without_make_or_ninja "cmake g++" 1 "" '^logistic-map: missing ninja;'
 run_case without_cmake "g++ make" 1 "" '^logistic-map: missing CMake 3\.25 or later'
 ((failures == 0))
