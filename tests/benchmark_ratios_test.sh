@@ -18,17 +18,20 @@ without_figures() {
 }
 
 failures=0
+touch "$work/printed"
 for benchmark in "$@"; do
   if ! "$benchmark" --benchmark_min_time=0 --benchmark_filter=-r=3.57 >"$work/out" 2>&1; then
     echo "FAIL: $benchmark failed:" >&2
     cat "$work/out" >&2
     failures=$((failures + 1))
-  elif ! without_figures <"$work/out" >>"$work/printed"; then
-    failures=$((failures + 1))
-  elif ! grep -Eq "$ratio_line" "$work/out"; then
+    continue
+  fi
+  without_figures <"$work/out" >"$work/lines"
+  if [[ ! -s $work/lines ]]; then
     echo "FAIL: $benchmark printed no ratio" >&2
     failures=$((failures + 1))
   fi
+  cat "$work/lines" >>"$work/printed"
 done
 without_figures <"$page" | sort -u >"$work/quoted"
 sort -u "$work/printed" -o "$work/printed"

@@ -53,10 +53,10 @@ run_case() {
 }
 
 dialogue='r = x0 = n = x3 = 0.606537'
-run_case with_make "cmake g++ make" 0 "$dialogue" 'Linking CXX executable'
+run_case with_make "cmake g++ make" 0 "$dialogue" '^\[100%\] Linking CXX executable'
 run_case built_with_make "cmake make" 0 "$dialogue" "" built
 if command -v ninja >/dev/null 2>&1; then
-  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" 'Linking CXX executable'
+  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
   run_case built_with_ninja "cmake ninja" 0 "$dialogue" "" built
 fi
 run_case without_compiler "cmake make" 1 "" '^logistic-map: missing a C\+\+20 compiler'
