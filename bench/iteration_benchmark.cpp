@@ -1,8 +1,10 @@
-// Time per step of iterate_logistic_map against two baselines measured in the
-// same run: two dependent multiplications in the extended format, the latency
-// limit of one step; and the same loop without the period check.  Then whole
-// runs of 2^31 - 1 steps on periodic orbits, where the period skip ends the
-// run once the orbit is on its cycle.
+// Time per step of iterate_logistic_map against its yardstick, the bare map
+// (the same loop without the period check), measured in the same run; beside
+// them the processor's floor, two dependent multiplications in the extended
+// format, which is only information: the step's chain is longer by the hand-
+// over between adder and multiplier.  Then whole runs of 2^31 - 1 steps on
+// periodic orbits, where the period skip ends the run once the orbit is on its
+// cycle.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,7 +27,7 @@ extended_real runtime_value(long double v) {
 }
 
 // Every step of the logistic map, nothing else.
-[[gnu::noinline]] extended_real plain_loop(extended_real r, extended_real x0, std::int32_t n) {
+[[gnu::noinline]] extended_real bare_map(extended_real r, extended_real x0, std::int32_t n) {
   const extended_real one = 1;
   extended_real x = x0;
   for (; n > 0; --n) {
@@ -71,7 +73,7 @@ void long_run(benchmark::State& state, long double r_value, long double x0_value
 void register_benchmarks() {
   benchmark::RegisterBenchmark("step/two_dependent_multiplications", time_per_step,
                                two_dependent_multiplications);
-  benchmark::RegisterBenchmark("step/plain_loop", time_per_step, plain_loop);
+  benchmark::RegisterBenchmark("step/bare_map", time_per_step, bare_map);
   benchmark::RegisterBenchmark("step/iterate_logistic_map", time_per_step, iterate_logistic_map);
   // A fixed point and the period-3 window: on the cycle within a few hundred steps.
   benchmark::RegisterBenchmark("long_run/r=2.5,x0=0.5", long_run, 2.5L, 0.5L)
@@ -92,11 +94,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
   ratio_reporter reporter(
-      {{"step/iterate_logistic_map", "step/two_dependent_multiplications",
-        "iterate_logistic_map / two dependent multiplications", "1.05"},
-       {"step/iterate_logistic_map", "step/plain_loop", "iterate_logistic_map / plain loop", "1.03"},
-       {"step/plain_loop", "step/two_dependent_multiplications",
-        "plain loop / two dependent multiplications", ""}},
+      {{"step/iterate_logistic_map", "step/bare_map", "iterate_logistic_map / bare map", "1.02"},
+       {"step/iterate_logistic_map", "step/two_dependent_multiplications",
+        "iterate_logistic_map / two dependent multiplications (the processor's floor)", ""}},
       "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

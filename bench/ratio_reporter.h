@@ -1,11 +1,14 @@
 // Google Benchmark's console table, then ratios of the figures of named
 // benchmarks: of the one run, or with --benchmark_repetitions the median of
-// them, which the noise of a shared machine moves least.
+// them, which the noise of a shared machine moves least.  Each ratio is one
+// line, "label = 1.234" or "label = 1.234 (target <= 1.5)", as the
+// performance page quotes them.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
@@ -42,7 +45,9 @@ class ratio_reporter : public benchmark::ConsoleReporter {
       const auto measured = figures_.find(ratio.measured);
       const auto baseline = figures_.find(ratio.baseline);
       if (measured == figures_.end() || baseline == figures_.end()) continue;
-      GetOutputStream() << ratio.label << " = " << measured->second / baseline->second;
+      char value[32];
+      std::snprintf(value, sizeof value, "%.3f", measured->second / baseline->second);
+      GetOutputStream() << ratio.label << " = " << value;
       if (!ratio.target.empty()) GetOutputStream() << " (target <= " << ratio.target << ")";
       GetOutputStream() << '\n';
     }

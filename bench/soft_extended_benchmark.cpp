@@ -47,13 +47,13 @@ constexpr extended_fields r_fields{false, 0x4000, 0xF99999999999999Au};
 constexpr extended_fields inverse_r_fields{false, 0x3FFD, 0x8348348348348348u};
 constexpr extended_fields x0_fields{false, 0x3FFE, 0x8000000000000000u};
 
-void hardware(benchmark::State& state) {
+void x87_step(benchmark::State& state) {
   per_step(state, x87_from_fields(r_fields), x87_from_fields(x0_fields));
 }
-void software(benchmark::State& state) {
+void software_step(benchmark::State& state) {
   per_step(state, soft_extended::from_fields(r_fields), soft_extended::from_fields(x0_fields));
 }
-void hardware_two_multiplications(benchmark::State& state) {
+void x87_two_multiplications(benchmark::State& state) {
   two_multiplications(state, x87_from_fields(r_fields), x87_from_fields(inverse_r_fields),
                       x87_from_fields(x0_fields));
 }
@@ -62,10 +62,10 @@ void software_two_multiplications(benchmark::State& state) {
                       soft_extended::from_fields(inverse_r_fields),
                       soft_extended::from_fields(x0_fields));
 }
-BENCHMARK(hardware_two_multiplications)->Unit(benchmark::kMillisecond);
+BENCHMARK(x87_two_multiplications)->Unit(benchmark::kMillisecond);
 BENCHMARK(software_two_multiplications)->Unit(benchmark::kMillisecond);
-BENCHMARK(hardware)->Unit(benchmark::kMillisecond);
-BENCHMARK(software)->Unit(benchmark::kMillisecond);
+BENCHMARK(x87_step)->Unit(benchmark::kMillisecond);
+BENCHMARK(software_step)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -73,11 +73,11 @@ int main(int argc, char** argv) {
   establish_floating_point_environment();
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter(
-      {{"software", "hardware", "software / hardware time per step", "1.5"},
-       {"software", "software_two_multiplications",
+      {{"software_step", "x87_step", "software step / x87 step", "1.5"},
+       {"software_step", "software_two_multiplications",
         "software step / two dependent software multiplications", ""},
-       {"software_two_multiplications", "hardware_two_multiplications",
-        "two dependent multiplications, software / hardware", ""}});
+       {"software_two_multiplications", "x87_two_multiplications",
+        "two dependent multiplications, software / x87", ""}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 }

@@ -5,6 +5,8 @@
 # commands.  With cmake, a compiler and make or ninja the script must build
 # a copy of the sources and run the dialogue; without one of them it must
 # name what is missing in one "logistic-map: " line and fail before building.
+# On the tree it has built, it must run the dialogue at once, with nothing on
+# standard error and without the compiler, which only the checks would ask for.
 set -euo pipefail
 source_dir=$1
 scratch=$2
@@ -15,15 +17,17 @@ tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$scrat
 basic_tools="bash env cat dirname id mktemp rm sed getconf as ld ar ranlib"
 failures=0
 
-# run_case NAME TOOLS EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR_PATTERN
+# run_case NAME TOOLS EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR_PATTERN [BUILD]
+# BUILD is "fresh" (the default: no build folder) or "built" (the one the case
+# before left); an empty pattern asks for an empty standard error.
 run_case() {
-  local name=$1 tools=$2 expected_status=$3 expected_stdout=$4 expected_stderr=$5
+  local name=$1 tools=$2 expected_status=$3 expected_stdout=$4 expected_stderr=$5 build=${6:-fresh}
   local bin="$scratch/$name.bin" tool status=0
   mkdir -p "$bin"
   for tool in $basic_tools $tools; do
     ln -s "$(command -v "$tool")" "$bin/$tool"
   done
-  rm -rf "$scratch/tree/build"
+  [[ $build == built ]] || rm -rf "$scratch/tree/build"
   printf '2.5 0.5 3\n' | env -i HOME="$HOME" PATH="$bin" CMAKE_BUILD_PARALLEL_LEVEL=2 \
     "$scratch/tree/scripts/run" >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
   local stdout
@@ -33,8 +37,13 @@ run_case() {
      { (($(wc -l <"$scratch/$name.err") != 1)) || [[ -e $scratch/tree/build ]]; }; then
     status="$status, with more than the message"
   fi
-  if [[ $status != "$expected_status" || $stdout != "$expected_stdout" ]] ||
-     ! grep -Eq "$expected_stderr" "$scratch/$name.err"; then
+  local stderr_matches=true
+  if [[ -z $expected_stderr ]]; then
+    [[ ! -s $scratch/$name.err ]] || stderr_matches=false
+  elif ! grep -Eq "$expected_stderr" "$scratch/$name.err"; then
+    stderr_matches=false
+  fi
+  if [[ $status != "$expected_status" || $stdout != "$expected_stdout" ]] || ! $stderr_matches; then
     echo "FAILED $name: status $status (expected $expected_status)"
     echo "  standard output: \"$stdout\" (expected \"$expected_stdout\")"
     echo "  standard error (expected to match \"$expected_stderr\"):"
@@ -44,11 +53,13 @@ run_case() {
 }
 
 dialogue='r = x0 = n = x3 = 0.606537'
-run_case with_make "cmake g++ make" 0 "$dialogue" 'Built target logistic-map'
+run_case with_make "cmake g++ make" 0 "$dialogue" '^\[100%\] Linking CXX executable'
+run_case built_with_make "cmake make" 0 "$dialogue" "" built
 if command -v ninja >/dev/null 2>&1; then
-  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" 'Linking CXX executable'
+  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
+  run_case built_with_ninja "cmake ninja" 0 "$dialogue" "" built
 fi
 run_case without_compiler "cmake make" 1 "" '^logistic-map: missing a C\+\+20 compiler'
-run_case without_make_or_ninja "cmake g++" 1 "" '^logistic-map: missing make or ninja;'
+run_case without_make_or_ninja "cmake g++" 1 "" '^logistic-map: missing ninja;'
 run_case without_cmake "g++ make" 1 "" '^logistic-map: missing CMake 3\.25 or later'
 ((failures == 0))
