@@ -1,0 +1,46 @@
+// The blocks of rows in flight between the workers, which fill them in any
+// order, and the one writer, which writes them in order.  The window holds a
+// fixed number of blocks: block b can be filled once the writer is done with
+// block b - size, so memory stays bounded however long the table.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class block_window {
+ public:
+  explicit block_window(std::int64_t size) : slots_(static_cast<std::size_t>(size)) {}
+
+  // For a worker: waits until block may be filled and returns its text to
+  // fill, or nullptr once stopped.
+  std::string* claim(std::int64_t block);
+  // The block's text is complete.
+  void publish(std::int64_t block);
+
+  // For the writer: waits for the next block in order and returns its text,
+  // or nullptr once stopped; then release() when it is written.
+  const std::string* next();
+  void release();
+
+  void stop();
+  bool stopped();
+
+ private:
+  struct slot {
+    std::string text;
+    bool ready = false;
+  };
+  slot& slot_of(std::int64_t block) {
+    return slots_[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots_.size()))];
+  }
+
+  std::mutex mutex_;
+  std::condition_variable filled_;  // the writer waits here
+  std::condition_variable freed_;   // workers wait here
+  std::vector<slot> slots_;
+  std::int64_t written_ = 0;  // blocks the writer is done with
+  bool stopped_ = false;
+};
