@@ -7,8 +7,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <string>
+#include <string_view>
 #include <vector>
+
+// One block's text, in room kept from block to block.
+struct text_block {
+  std::vector<char> room;
+  std::size_t size = 0;
+  [[nodiscard]] std::string_view text() const { return {room.data(), size}; }
+};
 
 class block_window {
  public:
@@ -16,13 +23,13 @@ class block_window {
 
   // For a worker: waits until block may be filled and returns its text to
   // fill, or nullptr once stopped.
-  std::string* claim(std::int64_t block);
+  text_block* claim(std::int64_t block);
   // The block's text is complete.
   void publish(std::int64_t block);
 
   // For the writer: waits for the next block in order and returns its text,
   // or nullptr once stopped; then release() when it is written.
-  const std::string* next();
+  const text_block* next();
   void release();
 
   void stop();
@@ -30,8 +37,11 @@ class block_window {
 
  private:
   struct slot {
-    std::string text;
+    text_block text;
     bool ready = false;
+    // The worker whose block comes into the window when this slot is
+    // freed waits here, so that freeing it wakes no other.
+    std::condition_variable freed;
   };
   slot& slot_of(std::int64_t block) {
     return slots_[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots_.size()))];
@@ -39,7 +49,6 @@ class block_window {
 
   std::mutex mutex_;
   std::condition_variable filled_;  // the writer waits here
-  std::condition_variable freed_;   // workers wait here
   std::vector<slot> slots_;
   std::int64_t written_ = 0;  // blocks the writer is done with
   bool stopped_ = false;

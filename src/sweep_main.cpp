@@ -40,8 +40,6 @@ int main(int argc, char** argv) {
   stdio_sink out(stdout);
   try {
     const auto options = parse_sweep_options(arguments, available_processors());
-    // Rows go out in blocks of tens of KiB: a large buffer, few system calls.
-    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 18);
     const int error = options ? run_sweep(*options, out) : write_usage(out);
     return error != 0 ? fail("write error", std::strerror(error)) : 0;
   } catch (const option_error& refused) {

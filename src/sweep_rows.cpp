@@ -5,13 +5,9 @@
 
 #include "result_line.h"
 
-void append_rows(std::string& text, std::string_view prefix, std::int32_t first_n,
+char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
                  std::span<const extended_real> values) {
-  // Written in place into room for the longest rows, then cut to what they took.
-  const std::size_t start = text.size();
-  text.resize(start + values.size() * (prefix.size() + max_row_tail_size));
-  char* const first = text.data() + start;
-  char* const last = text.data() + text.size();
+  char* const last = first + rows_room(values.size(), prefix);
   char* p = first;
   // n counted from first_n, never past the last row's: it may be 2147483647.
   std::int32_t n = first_n;
@@ -23,5 +19,5 @@ void append_rows(std::string& text, std::string_view prefix, std::int32_t first_
     p = write_value_text(p, last, values[k]);
     *p++ = '\n';
   }
-  text.resize(start + static_cast<std::size_t>(p - first));
+  return p;
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "extended_real.h"
@@ -16,6 +15,12 @@ inline constexpr std::string_view sweep_table_header = "# r\tx0\tn\tx(n)\n";
 // value and the end of line.
 inline constexpr std::size_t max_row_tail_size = 11 + 1 + 16 + 1;
 
-// Appends the rows of values[k] = x(first_n + k), each after prefix.
-void append_rows(std::string& text, std::string_view prefix, std::int32_t first_n,
+// The room the rows of count values take at most.
+constexpr std::size_t rows_room(std::size_t count, std::string_view prefix) {
+  return count * (prefix.size() + max_row_tail_size);
+}
+
+// Writes the rows of values[k] = x(first_n + k), each after prefix, from
+// first on, into room of rows_room(values.size(), prefix); returns their end.
+char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
                  std::span<const extended_real> values);

@@ -78,8 +78,8 @@ struct table_layout {
 // writer, within bounds: at least two blocks a worker, at most sixteen, and
 // never more than 4096 blocks (256 MiB) in all.
 std::int64_t window_size(std::int32_t workers, const table_layout& layout, std::int64_t blocks) {
-  const std::int64_t wanted = std::int64_t{2} * workers * layout.blocks_per_r;
-  const std::int64_t bounded = std::clamp<std::int64_t>(wanted, 2 * std::int64_t{workers}, 16 * std::int64_t{workers});
+  const std::int64_t wanted = std::int64_t{8} * workers * layout.blocks_per_r;
+  const std::int64_t bounded = std::clamp<std::int64_t>(wanted, 8 * std::int64_t{workers}, 32 * std::int64_t{workers});
   return std::max<std::int64_t>(1, std::min({bounded, blocks, std::int64_t{4096}}));
 }
 
@@ -99,10 +99,13 @@ void fill_blocks(const sweep_options& options, const shard_indices& indices, con
       const std::span<extended_real> block_values(values.data(), rows);
       orbit.fill(block_values);
       const std::int64_t block = position * layout.blocks_per_r + b;
-      std::string* const text = window.claim(block);
+      text_block* const text = window.claim(block);
       if (text == nullptr) return;
-      text->clear();
-      append_rows(*text, prefix, options.skip + first_row, block_values);
+      const std::size_t room = rows_room(rows, prefix);
+      if (text->room.size() < room) text->room.resize(room);
+      char* const first = text->room.data();
+      text->size = static_cast<std::size_t>(
+          write_rows(first, prefix, options.skip + first_row, block_values) - first);
       window.publish(block);
     }
   }
@@ -122,9 +125,9 @@ int run_table(const sweep_options& options, text_sink& out) {
       workers, [&] { fill_blocks(options, indices, layout, positions, window); },
       [&] { window.stop(); });
   for (std::int64_t block = 0; block < blocks && error == 0; ++block) {
-    const std::string* const text = window.next();
+    const text_block* const text = window.next();
     if (text == nullptr) break;  // a worker failed; join() says why
-    error = out.write(*text);
+    error = out.write(text->text());
     window.release();
   }
   if (error != 0) window.stop();
