@@ -74,13 +74,13 @@ struct table_layout {
   std::int32_t blocks_per_r;
 };
 
-// Enough blocks in flight for every worker to be two r values ahead of the
-// writer, within bounds: at least two blocks a worker, at most sixteen, and
-// never more than 4096 blocks (256 MiB) in all.
+// Enough blocks in flight for every worker to be four r values ahead of the
+// writer, within bounds: at least four blocks a worker, so that the writer
+// is never what they wait for, at most sixteen (1 MiB), and never more than
+// 4096 blocks (256 MiB) in all.
 std::int64_t window_size(std::int32_t workers, const table_layout& layout, std::int64_t blocks) {
-  const std::int64_t wanted = std::int64_t{8} * workers * layout.blocks_per_r;
-  const std::int64_t bounded = std::clamp<std::int64_t>(wanted, 8 * std::int64_t{workers}, 32 * std::int64_t{workers});
-  return std::max<std::int64_t>(1, std::min({bounded, blocks, std::int64_t{4096}}));
+  const std::int64_t per_worker = std::clamp<std::int64_t>(4 * std::int64_t{layout.blocks_per_r}, 4, 16);
+  return std::max<std::int64_t>(1, std::min({per_worker * workers, blocks, std::int64_t{4096}}));
 }
 
 // One worker of the table: takes r values in order and fills their blocks.

@@ -49,7 +49,9 @@ void connect_stdin(posix_spawn_file_actions_t& actions, const pipe_pair& in, con
 }
 
 void connect_stdout(posix_spawn_file_actions_t& actions, const pipe_pair& out, const run_options& options) {
-  if (options.stdout_path.empty()) {
+  if (options.stdout_closed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (options.stdout_path.empty()) {
     posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(), O_WRONLY, 0);

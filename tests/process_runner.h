@@ -34,6 +34,7 @@ struct run_options {
   bool stdin_closed = false;           // the child starts without file descriptor 0
   std::string stdout_path;             // opened as standard output instead of a pipe
   bool stdout_unread = false;          // standard output is a pipe that nobody reads: writes fail
+  bool stdout_closed = false;          // the child starts without file descriptor 1
   bool sigpipe_ignored = false;        // the child inherits SIGPIPE ignored
   std::string memory_probe;            // path of peak_memory_probe, to measure the program's own peak
 };
