@@ -83,7 +83,7 @@ std::vector<std::vector<std::uint64_t>> counts_of(const std::vector<std::string>
 
 // r = 0, 2 and 4 from x0 = 0.5, exact in binary: r = 0 gives 0.5, 0, 0;
 // r = 2 stays at 0.5; r = 4 gives 0.5, 1, 0.  r = 4.5 leaves [0, 1] at once
-// (1.125, then negative values, -inf and NaN): only its x0 counts.
+// (1.125, then negative values down to -inf): only its x0 counts.
 TEST(DensityMatrix, OfAKnownGrid) {
   EXPECT_EQ(
       "# density: 3 columns of r from 0 to 4, 4 rows of x(n) from 0 to 1\n"

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         grid_case{"chaos", "--from 3.9 --to 3.9 --steps 1 --x0 0.5 --skip 0 --points 150"},
         grid_case{"the period-3 window", "--from 3.82 --to 3.84 --steps 5 --skip 1000 --points 12"},
-        // Negative r, r beyond 4 (the orbit leaves [0, 1], overflows to -inf,
-        // then gives NaN), r = 0 and 4.
+        // Negative r, r beyond 4 (the orbit leaves [0, 1] and grows past the
+        // binary64 range to -inf or inf), r = 0 and 4.
         grid_case{"r outside [0, 4]", "--from -2 --to 4.5 --steps 14 --skip 0 --points 20"},
         // A million steps and more skipped through the period skip, up to
         // the last step count there is.
