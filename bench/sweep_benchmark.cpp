@@ -27,15 +27,16 @@ constexpr std::int32_t block_size = 1024;  // about the rows of a block of the t
 constexpr std::int64_t steps_per_grid = std::int64_t{grid_steps} * (skip + points);
 
 void set_time_per_step(benchmark::State& state, std::int64_t steps) {
-  state.counters["time_per_step"] = benchmark::Counter(
-      static_cast<double>(steps),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_step"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 std::vector<extended_real> grid_values() {
   const r_grid grid("3.9", "3.999", grid_steps);
   std::vector<extended_real> values;
-  for (std::int32_t i = 0; i < grid.size(); ++i) values.push_back(read_whole_real(grid.text(i)).value);
+  for (std::int32_t i = 0; i < grid.size(); ++i)
+    values.push_back(read_whole_real(grid.text(i)).value);
   return values;
 }
 
@@ -53,7 +54,8 @@ void sweep_orbits(benchmark::State& state) {
       }
     }
   }
-  set_time_per_step(state, std::int64_t{grid_steps} * (skip + (points + block_size - 1) / block_size * block_size));
+  set_time_per_step(state, std::int64_t{grid_steps} *
+                               (skip + (points + block_size - 1) / block_size * block_size));
 }
 
 // The same number of steps from the same r values, each r one call.
@@ -86,14 +88,16 @@ void whole_sweep(benchmark::State& state, std::vector<std::string_view> argument
   for (auto _ : state) {
     benchmark::DoNotOptimize(run_sweep(options, out));
   }
-  const double rows = double(options.grid.size()) * options.points;
+  const double rows = static_cast<double>(options.grid.size()) * options.points;
   state.counters["time_per_row"] = benchmark::Counter(
       rows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["bytes_per_row"] = double(out.bytes_) / double(state.iterations()) / rows;
+  state.counters["bytes_per_row"] =
+      static_cast<double>(out.bytes_) / static_cast<double>(state.iterations()) / rows;
 }
 
 void register_benchmarks() {
-  benchmark::RegisterBenchmark("step/iterate_logistic_map", iterate_orbits)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("step/iterate_logistic_map", iterate_orbits)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("step/sweep_orbit", sweep_orbits)->Unit(benchmark::kMillisecond);
   // The work is the worker's and the writer's, not the timing thread's: real time.
   benchmark::RegisterBenchmark("table/default_grid", whole_sweep, std::vector<std::string_view>{})
@@ -111,9 +115,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
-  ratio_reporter reporter(
-      {{"step/sweep_orbit", "step/iterate_logistic_map", "sweep orbit / iterate_logistic_map", "1.1"}},
-      "time_per_step");
+  ratio_reporter reporter({{"step/sweep_orbit", "step/iterate_logistic_map",
+                            "sweep orbit / iterate_logistic_map", "1.1"}},
+                          "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,5 @@
 #include "block_window.h"
 
-
 text_block* block_window::claim(std::int64_t block) {
   std::unique_lock lock(mutex_);
   const auto size = static_cast<std::int64_t>(slots_.size());

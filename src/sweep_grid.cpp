@@ -57,8 +57,9 @@ int decimal_digit_count(std::int64_t value) {
 // The number in units of 10^-decimals, decimals at least its fraction's length.
 std::int64_t in_units(const decimal_parts& parts, int decimals) {
   const auto fraction_length = static_cast<int>(parts.fraction.size());
-  const std::int64_t units = digits_value(parts.whole) * power_of_ten(decimals) +
-                             digits_value(parts.fraction) * power_of_ten(decimals - fraction_length);
+  const std::int64_t units =
+      digits_value(parts.whole) * power_of_ten(decimals) +
+      digits_value(parts.fraction) * power_of_ten(decimals - fraction_length);
   return parts.negative ? -units : units;
 }
 

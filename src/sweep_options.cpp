@@ -60,7 +60,8 @@ option_texts read_arguments(std::span<const std::string_view> arguments, bool& h
 // no value for any other text.
 std::optional<std::int32_t> count_value(std::string_view text, bool& too_large) {
   too_large = false;
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
@@ -132,8 +133,10 @@ std::optional<sweep_options> parse_sweep_options(std::span<const std::string_vie
     throw option_error("--skip, --points: step counts beyond 2147483647");
   }
   const real_read start = read_whole_real(text(x0));
-  if (start.failure == read_failure::out_of_range) throw option_error(quoted("--x0", "out of range", text(x0)));
-  if (start.failure != read_failure::none) throw option_error(quoted("--x0", "not a number", text(x0)));
+  if (start.failure == read_failure::out_of_range)
+    throw option_error(quoted("--x0", "out of range", text(x0)));
+  if (start.failure != read_failure::none)
+    throw option_error(quoted("--x0", "not a number", text(x0)));
 
   r_grid grid(text(from), text(to), step_count);
   const std::int32_t thread_count =

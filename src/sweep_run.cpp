@@ -66,8 +66,8 @@ struct table_layout {
   explicit table_layout(const sweep_options& options) {
     constexpr std::size_t block_bytes = std::size_t{1} << 16;
     const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
-    rows_per_block = static_cast<std::int32_t>(
-        std::clamp<std::size_t>(block_bytes / row_bytes, 1, std::size_t(options.points)));
+    rows_per_block = static_cast<std::int32_t>(std::clamp<std::size_t>(
+        block_bytes / row_bytes, 1, static_cast<std::size_t>(options.points)));
     blocks_per_r = (options.points - 1) / rows_per_block + 1;
   }
   std::int32_t rows_per_block;
@@ -79,13 +79,14 @@ struct table_layout {
 // is never what they wait for, at most sixteen (1 MiB), and never more than
 // 4096 blocks (256 MiB) in all.
 std::int64_t window_size(std::int32_t workers, const table_layout& layout, std::int64_t blocks) {
-  const std::int64_t per_worker = std::clamp<std::int64_t>(4 * std::int64_t{layout.blocks_per_r}, 4, 16);
+  const std::int64_t per_worker =
+      std::clamp<std::int64_t>(4 * std::int64_t{layout.blocks_per_r}, 4, 16);
   return std::max<std::int64_t>(1, std::min({per_worker * workers, blocks, std::int64_t{4096}}));
 }
 
 // One worker of the table: takes r values in order and fills their blocks.
-void fill_blocks(const sweep_options& options, const shard_indices& indices, const table_layout& layout,
-                 position_counter& positions, block_window& window) {
+void fill_blocks(const sweep_options& options, const shard_indices& indices,
+                 const table_layout& layout, position_counter& positions, block_window& window) {
   std::vector<extended_real> values(static_cast<std::size_t>(layout.rows_per_block));
   for (std::int64_t position = positions.take(); position >= 0 && !window.stopped();
        position = positions.take()) {
@@ -95,7 +96,8 @@ void fill_blocks(const sweep_options& options, const shard_indices& indices, con
     sweep_orbit orbit = orbit_of(options, r_text);
     for (std::int32_t b = 0; b < layout.blocks_per_r; ++b) {
       const std::int32_t first_row = b * layout.rows_per_block;
-      const auto rows = static_cast<std::size_t>(std::min(layout.rows_per_block, options.points - first_row));
+      const auto rows =
+          static_cast<std::size_t>(std::min(layout.rows_per_block, options.points - first_row));
       const std::span<extended_real> block_values(values.data(), rows);
       orbit.fill(block_values);
       const std::int64_t block = position * layout.blocks_per_r + b;
@@ -137,18 +139,21 @@ int run_table(const sweep_options& options, text_sink& out) {
 
 // One worker of the density matrix: takes r values in order and counts
 // their points, one column at a time.
-void count_points(const sweep_options& options, const shard_indices& indices, position_counter& positions,
-                  const std::atomic<bool>& stopped, density_matrix& matrix) {
+void count_points(const sweep_options& options, const shard_indices& indices,
+                  position_counter& positions, const std::atomic<bool>& stopped,
+                  density_matrix& matrix) {
   const density_size size = *options.density;
   constexpr std::size_t block_size = 4096;
-  std::vector<extended_real> values(std::min<std::size_t>(block_size, std::size_t(options.points)));
+  std::vector<extended_real> values(
+      std::min<std::size_t>(block_size, static_cast<std::size_t>(options.points)));
   std::vector<std::uint64_t> counts(static_cast<std::size_t>(size.rows));
   std::int32_t column = -1;
   const auto add_counts = [&] {
     if (column >= 0) matrix.add(column, counts);
     std::fill(counts.begin(), counts.end(), 0);
   };
-  for (std::int64_t position = positions.take(); position >= 0 && !stopped; position = positions.take()) {
+  for (std::int64_t position = positions.take(); position >= 0 && !stopped;
+       position = positions.take()) {
     const std::int32_t i = indices.at(position);
     const std::int32_t r_column = density_column(i, options.grid.size(), size.columns);
     if (r_column != column) {
@@ -161,7 +166,8 @@ void count_points(const sweep_options& options, const shard_indices& indices, po
       const std::span<extended_real> block_values(values.data(), count);
       orbit.fill(block_values);
       for (const extended_real x : block_values) {
-        if (const auto row = density_row(narrow_to_binary64(x), size.rows)) ++counts[std::size_t(*row)];
+        if (const auto row = density_row(narrow_to_binary64(x), size.rows))
+          ++counts[static_cast<std::size_t>(*row)];
       }
       done += static_cast<std::int32_t>(count);
     }

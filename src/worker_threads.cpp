@@ -30,7 +30,8 @@ worker_threads::worker_threads(std::int32_t count, const std::function<void()>& 
 // Left early, by an exception, the workers may be waiting for what will not
 // come: they are stopped first.
 worker_threads::~worker_threads() {
-  if (std::any_of(threads_.begin(), threads_.end(), [](const std::thread& t) { return t.joinable(); })) {
+  if (std::any_of(threads_.begin(), threads_.end(),
+                  [](const std::thread& t) { return t.joinable(); })) {
     stop_();
   }
   wait_for_all();

@@ -41,32 +41,29 @@ constexpr std::optional<std::int32_t> uncounted = std::nullopt;
 // floating-point floor would put them one row too high.
 INSTANTIATE_TEST_SUITE_P(
     Values, DensityRow,
-    testing::Values(row_case{"0", 0, 800, 0}, row_case{"-0", 0x8000000000000000u, 800, 0},
-                    row_case{"smallest subnormal", 1, 10000, 0},
-                    row_case{"smallest normal", 0x0010000000000000u, 10000, 0},
-                    row_case{"0.5", 0x3FE0000000000000u, 3, 1},
-                    row_case{"0.5", 0x3FE0000000000000u, 2, 1},
-                    row_case{"1/3", 0x3FD5555555555555u, 3, 0},
-                    row_case{"2/3", 0x3FE5555555555555u, 3, 1},
-                    row_case{"0.7", 0x3FE6666666666666u, 10, 6},
-                    row_case{"0.1", 0x3FB999999999999Au, 10, 1},
-                    row_case{"largest below 1", 0x3FEFFFFFFFFFFFFFu, 10000, 9999},
-                    row_case{"1", 0x3FF0000000000000u, 10000, 9999},
-                    row_case{"1", 0x3FF0000000000000u, 1, 0},
-                    row_case{"smallest above 1", 0x3FF0000000000001u, 10000, uncounted},
-                    row_case{"-smallest subnormal", 0x8000000000000001u, 10000, uncounted},
-                    row_case{"-0.5", 0xBFE0000000000000u, 10, uncounted},
-                    row_case{"inf", 0x7FF0000000000000u, 10, uncounted},
-                    row_case{"-inf", 0xFFF0000000000000u, 10, uncounted},
-                    row_case{"nan", 0x7FF8000000000000u, 10, uncounted},
-                    row_case{"-nan", 0xFFF8000000000000u, 10, uncounted}));
+    testing::Values(
+        row_case{"0", 0, 800, 0}, row_case{"-0", 0x8000000000000000u, 800, 0},
+        row_case{"smallest subnormal", 1, 10000, 0},
+        row_case{"smallest normal", 0x0010000000000000u, 10000, 0},
+        row_case{"0.5", 0x3FE0000000000000u, 3, 1}, row_case{"0.5", 0x3FE0000000000000u, 2, 1},
+        row_case{"1/3", 0x3FD5555555555555u, 3, 0}, row_case{"2/3", 0x3FE5555555555555u, 3, 1},
+        row_case{"0.7", 0x3FE6666666666666u, 10, 6}, row_case{"0.1", 0x3FB999999999999Au, 10, 1},
+        row_case{"largest below 1", 0x3FEFFFFFFFFFFFFFu, 10000, 9999},
+        row_case{"1", 0x3FF0000000000000u, 10000, 9999}, row_case{"1", 0x3FF0000000000000u, 1, 0},
+        row_case{"smallest above 1", 0x3FF0000000000001u, 10000, uncounted},
+        row_case{"-smallest subnormal", 0x8000000000000001u, 10000, uncounted},
+        row_case{"-0.5", 0xBFE0000000000000u, 10, uncounted},
+        row_case{"inf", 0x7FF0000000000000u, 10, uncounted},
+        row_case{"-inf", 0xFFF0000000000000u, 10, uncounted},
+        row_case{"nan", 0x7FF8000000000000u, 10, uncounted},
+        row_case{"-nan", 0xFFF8000000000000u, 10, uncounted}));
 
 TEST(DensityColumn, IsTheFloorOfTheRIndexScaled) {
   EXPECT_EQ(0, density_column(0, 4000, 1200));
-  EXPECT_EQ(0, density_column(3, 4000, 1200));   // 3 * 1200 / 4000 = 0.9
-  EXPECT_EQ(1, density_column(4, 4000, 1200));   // 1.2
+  EXPECT_EQ(0, density_column(3, 4000, 1200));  // 3 * 1200 / 4000 = 0.9
+  EXPECT_EQ(1, density_column(4, 4000, 1200));  // 1.2
   EXPECT_EQ(1199, density_column(3999, 4000, 1200));
-  EXPECT_EQ(6, density_column(2, 3, 10));        // more columns than r values: some stay empty
+  EXPECT_EQ(6, density_column(2, 3, 10));  // more columns than r values: some stay empty
   EXPECT_EQ(9999, density_column(2147483646, 2147483647, 10000));
 }
 
@@ -109,7 +106,8 @@ TEST(DensityMatrix, CountsEachPointInItsCell) {
   std::uint64_t in_range = 0;
   for (std::int32_t i = 0; i < options.grid.size(); ++i) {
     const extended_real r = extended_from_text(options.grid.text(i));
-    const std::size_t column = std::size_t(i) * columns / std::size_t(options.grid.size());
+    const std::size_t column =
+        static_cast<std::size_t>(i) * columns / static_cast<std::size_t>(options.grid.size());
     for (std::int32_t n = options.skip; n < options.skip + options.points; ++n) {
       const double x = narrow_to_binary64(iterate_logistic_map(r, options.x0, n));
       if (!(x >= 0 && x <= 1)) continue;

@@ -41,19 +41,20 @@ INSTANTIATE_TEST_SUITE_P(
         grid_case{"-0.5", "0.25", 4, {"-0.5", "-0.25", "0", "0.25"}},
         grid_case{"3.56995", "3.57", 3, {"3.56995", "3.569975", "3.57"}},
         // Negative values are cut towards zero, as their magnitude is.
-        grid_case{"-1", "0", 4, {"-1", "-0.66", "-0.33", "0"}},
-        grid_case{"3.7", "3.7", 1, {"3.7"}},
+        grid_case{"-1", "0", 4, {"-1", "-0.66", "-0.33", "0"}}, grid_case{"3.7", "3.7", 1, {"3.7"}},
         // The ends as numbers, not as written: signs, zeros and points.
-        grid_case{"-0", "0", 1, {"0"}},
-        grid_case{"-0.0", "+1.", 2, {"0", "1"}},
+        grid_case{"-0", "0", 1, {"0"}}, grid_case{"-0.0", "+1.", 2, {"0", "1"}},
         grid_case{".5", "000.750", 3, {"0.5", "0.625", "0.75"}},
         // Ten intervals: three more digits than the ends'; 2.8 + 1.2 / 9
         // = 2.9333... cut after 1 + 2 decimals.
-        grid_case{"2.8", "4", 10,
-                  {"2.8", "2.933", "3.066", "3.2", "3.333", "3.466", "3.6", "3.733", "3.866",
-                   "4"}},
+        grid_case{"2.8",
+                  "4",
+                  10,
+                  {"2.8", "2.933", "3.066", "3.2", "3.333", "3.466", "3.6", "3.733", "3.866", "4"}},
         // The widest ends the 64-bit arithmetic takes: 18 digits in all.
-        grid_case{"-9999999999999999.9", "9999999999999999.9", 3,
+        grid_case{"-9999999999999999.9",
+                  "9999999999999999.9",
+                  3,
                   {"-9999999999999999.9", "0", "9999999999999999.9"}}));
 
 TEST(GridTexts, OfTheDefaultGridStepByAThousandth) {

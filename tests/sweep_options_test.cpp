@@ -36,9 +36,9 @@ TEST(SweepOptions, DefaultsAreThoseOfTheBifurcationDiagram) {
 // counting; leading zeros are decimal.
 TEST(SweepOptions, TakeTheirValueAfterThemOrAfterAnEqualsSign) {
   for (const std::vector<std::string_view>& words :
-       {std::vector<std::string_view>{"--from", "3", "--to", "3.5", "--steps", "011", "--x0", ".5e0",
-                                      "--skip", "0", "--points", "7", "--threads", "3", "--shard",
-                                      "2/4", "--density", "40x30"},
+       {std::vector<std::string_view>{"--from", "3", "--to", "3.5", "--steps", "011", "--x0",
+                                      ".5e0", "--skip", "0", "--points", "7", "--threads", "3",
+                                      "--shard", "2/4", "--density", "40x30"},
         std::vector<std::string_view>{"--from=3", "--to=3.5", "--steps=11", "--x0=.5e0", "--skip=0",
                                       "--points=9", "--points=7", "--threads=3", "--shard=2/4",
                                       "--density=40x30"}}) {
@@ -65,9 +65,10 @@ TEST(SweepOptions, TheLargestStepCountsPass) {
 }
 
 TEST(SweepOptions, HelpEndsTheParseWhereverItIs) {
-  for (const std::vector<std::string_view>& words :
-       {std::vector<std::string_view>{"-h"}, {"--help"}, {"--steps", "0", "--help"},
-        {"--help", "--bogus"}}) {
+  for (const std::vector<std::string_view>& words : {std::vector<std::string_view>{"-h"},
+                                                     {"--help"},
+                                                     {"--steps", "0", "--help"},
+                                                     {"--help", "--bogus"}}) {
     EXPECT_FALSE(parse(words));
   }
 }

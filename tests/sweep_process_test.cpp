@@ -59,13 +59,16 @@ const std::string no_space = "logistic-map-sweep: write error: No space left on 
 
 const process_case cases[] = {
     // Refused before any work: one line, status 1, nothing on standard output.
-    {"ThreadsZero", with_arguments("--threads 0"), "logistic-map-sweep: --threads: must be at least 1: 0\n", 1, 0},
+    {"ThreadsZero", with_arguments("--threads 0"),
+     "logistic-map-sweep: --threads: must be at least 1: 0\n", 1, 0},
     {"ShardBeyondItsCount", with_arguments("--shard 4/3"),
      "logistic-map-sweep: --shard: not I/N with 1 <= I <= N: 4/3\n", 1, 0},
-    {"X0OutOfRange", with_arguments("--x0 1e5000"), "logistic-map-sweep: --x0: out of range: 1e5000\n", 1, 0},
+    {"X0OutOfRange", with_arguments("--x0 1e5000"),
+     "logistic-map-sweep: --x0: out of range: 1e5000\n", 1, 0},
     {"StepsNotANumber", with_arguments("--steps=many --density 10x10"),
      "logistic-map-sweep: --steps: not a number: many\n", 1, 0},
-    {"UnknownOption", with_arguments("--out diagram"), "logistic-map-sweep: unknown option: --out\n", 1, 0},
+    {"UnknownOption", with_arguments("--out diagram"),
+     "logistic-map-sweep: unknown option: --out\n", 1, 0},
     // Standard output that cannot be written, for the table, the matrix and the usage.
     {"TableToAFullDevice", with_arguments(table, stdout_to("/dev/full")), no_space, 1, 0},
     {"MatrixToAFullDevice", with_arguments(table + " --density 100x100", stdout_to("/dev/full")),
@@ -100,8 +103,8 @@ TEST(SweepProcessOutput, OfHelpIsTheUsage) {
 }
 
 TEST(SweepProcessOutput, OfATableIsItsRows) {
-  const process_result result =
-      run_program("", with_arguments("--from 3 --to 4 --steps 4 --skip 998 --points 2 --threads 3"));
+  const process_result result = run_program(
+      "", with_arguments("--from 3 --to 4 --steps 4 --skip 998 --points 2 --threads 3"));
   EXPECT_EQ(
       "# r\tx0\tn\tx(n)\n"
       "3\t0.3\t998\t0.673871\n3\t0.3\t999\t0.659307\n"
@@ -127,8 +130,10 @@ run_options measuring_memory(const std::string& line) {
 TEST(SweepMemory, StaysBoundedForALongTable) {
   if (measuring_memory("").memory_probe.empty()) GTEST_SKIP() << "no memory probe in this build";
   const process_result small = run_program("", measuring_memory("--steps 1 --to 2.8 --threads 4"));
-  const process_result large = run_program("", measuring_memory("--steps 2000 --points 5000 --threads 4"));
-  std::printf("peak RSS %ld KiB, of a table of 100 rows %ld KiB\n", large.max_rss_kib, small.max_rss_kib);
+  const process_result large =
+      run_program("", measuring_memory("--steps 2000 --points 5000 --threads 4"));
+  std::printf("peak RSS %ld KiB, of a table of 100 rows %ld KiB\n", large.max_rss_kib,
+              small.max_rss_kib);
   EXPECT_EQ(0, large.exit_status);
   EXPECT_LT(large.max_rss_kib, small.max_rss_kib + 24 * 1024);
   if (const char* limit = std::getenv("LOGISTIC_MAP_PEAK_RSS_LIMIT_KIB")) {

@@ -60,7 +60,9 @@ TEST_P(SweepRows, AreTheDialoguesOwnResults) {
   const std::string line = GetParam().options + std::string(" --threads 3");
   const sweep_options options = options_of(line);
   const std::vector<std::string> rows = lines_of(sweep_output(line));
-  ASSERT_EQ(1 + std::size_t(options.grid.size()) * std::size_t(options.points), rows.size());
+  ASSERT_EQ(
+      1 + static_cast<std::size_t>(options.grid.size()) * static_cast<std::size_t>(options.points),
+      rows.size());
   EXPECT_EQ(sweep_table_header, rows[0] + "\n");
 
   std::vector<std::string> inputs, expected_fields;
@@ -92,12 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A million steps and more skipped through the period skip, up to
         // the last step count there is.
         grid_case{"a long skip", "--from 3.83 --to 3.9 --steps 3 --skip 1000000 --points 4"},
-        grid_case{"the longest skip", "--from 3.2 --to 3.83 --steps 2 --skip 2147483640 --points 8"},
+        grid_case{"the longest skip",
+                  "--from 3.2 --to 3.83 --steps 2 --skip 2147483640 --points 8"},
         grid_case{"x0 with 25 digits",
                   "--from 3.5 --to 4 --steps 3 --x0 0.1234567890123456789012345 --skip 500 "
                   "--points 3"},
         // More rows than one block holds: the orbit goes on across blocks.
-        grid_case{"rows in several blocks", "--from 3.6 --to 3.7 --steps 2 --skip 10 --points 2500"}));
+        grid_case{"rows in several blocks",
+                  "--from 3.6 --to 3.7 --steps 2 --skip 10 --points 2500"}));
 
 // A grid with many r values and few points (the window goes round many
 // times), and one with few r values and many points (more threads than r
@@ -120,7 +124,8 @@ TEST(SweepShards, AreTheWholeSplitByRIndex) {
     for (int index = 1; index <= count; ++index) {
       std::vector<std::string> expected = {whole[0]};
       for (std::size_t row = 1; row < whole.size(); ++row) {
-        if ((row - 1) / points % std::size_t(count) == std::size_t(index - 1)) {
+        if ((row - 1) / points % static_cast<std::size_t>(count) ==
+            static_cast<std::size_t>(index - 1)) {
           expected.push_back(whole[row]);
         }
       }
