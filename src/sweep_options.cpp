@@ -11,9 +11,9 @@
 const std::string_view sweep_usage =
     "Usage: logistic-map-sweep [--from R] [--to R] [--steps K] [--x0 X] [--skip N] [--points M]\n"
     "                          [--threads T] [--shard I/N] [--density COLUMNSxROWS]\n"
-    "Writes x(n) for K values of r from R to R and n from N to N+M-1, one row\n"
-    "r<TAB>x0<TAB>n<TAB>x(n) each, or with --density the counts of the points\n"
-    "in a matrix of COLUMNS values of r by ROWS values of x(n).\n";
+    "Writes x(n) of the logistic map as logistic-map computes it, for K values of r\n"
+    "from --from to --to and n from N to N+M-1: a row r<TAB>x0<TAB>n<TAB>x(n) a point,\n"
+    "or with --density the counts of the points in COLUMNS by ROWS cells.\n";
 
 namespace {
 
@@ -27,7 +27,8 @@ constexpr std::array<std::string_view, option_count> option_names = {
     "--from", "--to", "--steps", "--x0", "--skip", "--points", "--threads", "--shard", "--density"};
 using option_texts = std::array<std::optional<std::string_view>, option_count>;
 
-std::string quoted(std::string_view name, std::string_view what, std::string_view text) {
+// The message for an option's value: "--steps: not a number: 1.5".
+std::string refusal(std::string_view name, std::string_view what, std::string_view text) {
   return std::string(name) + ": " + std::string(what) + ": " + std::string(text);
 }
 
@@ -79,10 +80,10 @@ std::optional<std::int32_t> count_value(std::string_view text, bool& too_large) 
 std::int32_t checked_count(std::string_view name, std::string_view text, std::int32_t least) {
   bool too_large = false;
   const std::optional<std::int32_t> value = count_value(text, too_large);
-  if (too_large) throw option_error(quoted(name, "too large", text));
-  if (!value) throw option_error(quoted(name, "not a number", text));
+  if (too_large) throw option_error(refusal(name, "too large", text));
+  if (!value) throw option_error(refusal(name, "not a number", text));
   if (*value < least) {
-    throw option_error(quoted(name, "must be at least " + std::to_string(least), text));
+    throw option_error(refusal(name, "must be at least " + std::to_string(least), text));
   }
   return *value;
 }
@@ -104,7 +105,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> count_pair(std::string_view
 sweep_shard checked_shard(std::string_view text) {
   const auto pair = count_pair(text, '/', largest_count);
   if (!pair || pair->first > pair->second) {
-    throw option_error(quoted("--shard", "not I/N with 1 <= I <= N", text));
+    throw option_error(refusal("--shard", "not I/N with 1 <= I <= N", text));
   }
   return {pair->first, pair->second};
 }
@@ -112,7 +113,7 @@ sweep_shard checked_shard(std::string_view text) {
 density_size checked_density(std::string_view text) {
   const auto pair = count_pair(text, 'x', largest_density_side);
   if (!pair) {
-    throw option_error(quoted("--density", "not COLUMNSxROWS, each from 1 to 10000", text));
+    throw option_error(refusal("--density", "not COLUMNSxROWS, each from 1 to 10000", text));
   }
   return {pair->first, pair->second};
 }
@@ -134,9 +135,9 @@ std::optional<sweep_options> parse_sweep_options(std::span<const std::string_vie
   }
   const real_read start = read_whole_real(text(x0));
   if (start.failure == read_failure::out_of_range)
-    throw option_error(quoted("--x0", "out of range", text(x0)));
+    throw option_error(refusal("--x0", "out of range", text(x0)));
   if (start.failure != read_failure::none)
-    throw option_error(quoted("--x0", "not a number", text(x0)));
+    throw option_error(refusal("--x0", "not a number", text(x0)));
 
   r_grid grid(text(from), text(to), step_count);
   const std::int32_t thread_count =

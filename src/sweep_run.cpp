@@ -114,7 +114,6 @@ void fill_blocks(const sweep_options& options, const shard_indices& indices,
 }
 
 int run_table(const sweep_options& options, text_sink& out) {
-  if (const int error = out.write(sweep_table_header); error != 0) return error;
   const shard_indices indices(options.grid.size(), options.shard);
   const table_layout layout(options);
   const std::int64_t blocks = std::int64_t{indices.count()} * layout.blocks_per_r;
@@ -122,10 +121,12 @@ int run_table(const sweep_options& options, text_sink& out) {
   block_window window(window_size(workers, layout, blocks));
   position_counter positions(indices.count());
 
-  int error = 0;
+  // The workers first: a thread that cannot be started leaves standard
+  // output as it was.
   worker_threads threads(
       workers, [&] { fill_blocks(options, indices, layout, positions, window); },
       [&] { window.stop(); });
+  int error = out.write(sweep_table_header);
   for (std::int64_t block = 0; block < blocks && error == 0; ++block) {
     const text_block* const text = window.next();
     if (text == nullptr) break;  // a worker failed; join() says why

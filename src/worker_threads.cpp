@@ -1,6 +1,7 @@
 #include "worker_threads.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "floating_point_environment.h"
 
