@@ -123,6 +123,37 @@ std::string& program_end_of_line() {
   return end_of_line;
 }
 
+run_options stdin_from(const char* path) {
+  run_options o;
+  o.stdin_path = path;
+  return o;
+}
+
+run_options stdin_closed() {
+  run_options o;
+  o.stdin_closed = true;
+  return o;
+}
+
+run_options stdout_to(const char* path) {
+  run_options o;
+  o.stdout_path = path;
+  return o;
+}
+
+run_options stdout_unread(bool sigpipe_ignored) {
+  run_options o;
+  o.stdout_unread = true;
+  o.sigpipe_ignored = sigpipe_ignored;
+  return o;
+}
+
+run_options stdout_closed() {
+  run_options o;
+  o.stdout_closed = true;
+  return o;
+}
+
 process_result run_program_fed(input_feeder& feeder, const run_options& options) {
   // The child's early exit must not kill the test with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);

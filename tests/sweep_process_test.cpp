@@ -37,23 +37,6 @@ struct process_case {
 
 void PrintTo(const process_case& c, std::ostream* os) { *os << c.name; }
 
-run_options stdout_to(const char* path) {
-  run_options o;
-  o.stdout_path = path;
-  return o;
-}
-run_options stdout_unread(bool sigpipe_ignored) {
-  run_options o;
-  o.stdout_unread = true;
-  o.sigpipe_ignored = sigpipe_ignored;
-  return o;
-}
-run_options stdout_closed() {
-  run_options o;
-  o.stdout_closed = true;
-  return o;
-}
-
 const std::string table = "--steps 400 --points 50";
 const std::string no_space = "logistic-map-sweep: write error: No space left on device\n";
 
