@@ -7,23 +7,35 @@ text_block* block_window::claim(std::int64_t block) {
   return stopped_ ? nullptr : &slot_of(block).text;
 }
 
+bool block_window::writable() const {
+  // Woken for a batch of blocks rather than for each one, the writer takes
+  // a processor from the workers a few times, not thousands of times.
+  const std::int64_t wanted = writer_asleep_ ? std::min(batch_, blocks_ - written_) : 1;
+  const auto size = static_cast<std::int64_t>(slots_.size());
+  for (std::int64_t block = written_; block < written_ + wanted; ++block) {
+    if (!slots_[static_cast<std::size_t>(block % size)].ready) return false;
+  }
+  return true;
+}
+
 void block_window::publish(std::int64_t block) {
-  bool awaited = false;
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
     slot_of(block).ready = true;
-    awaited = block == written_;
+    wake = writer_asleep_ && writable();
   }
-  // The writer waits only for the block it writes next; waking it for any
-  // other would cost a switch to a thread that goes straight back to sleep.
-  if (awaited) filled_.notify_one();
+  if (wake) filled_.notify_one();
 }
 
 const text_block* block_window::next() {
   std::unique_lock lock(mutex_);
-  slot& next_slot = slot_of(written_);
-  filled_.wait(lock, [&] { return stopped_ || next_slot.ready; });
-  return stopped_ ? nullptr : &next_slot.text;
+  if (!stopped_ && !writable()) {
+    writer_asleep_ = true;
+    filled_.wait(lock, [&] { return stopped_ || writable(); });
+    writer_asleep_ = false;
+  }
+  return stopped_ ? nullptr : &slot_of(written_).text;
 }
 
 void block_window::release() {

@@ -4,6 +4,7 @@
 // block b - size, so memory stays bounded however long the table.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -19,7 +20,11 @@ struct text_block {
 
 class block_window {
  public:
-  explicit block_window(std::int64_t size) : slots_(static_cast<std::size_t>(size)) {}
+  // size blocks in flight, of blocks in all.
+  block_window(std::int64_t size, std::int64_t blocks)
+      : slots_(static_cast<std::size_t>(size)),
+        blocks_(blocks),
+        batch_(std::max<std::int64_t>(1, size / 2)) {}
 
   // For a worker: waits until block may be filled and returns its text to
   // fill, or nullptr once stopped.
@@ -46,10 +51,17 @@ class block_window {
   slot& slot_of(std::int64_t block) {
     return slots_[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots_.size()))];
   }
+  // Whether the writer may go on: its next block is ready, and, if it is
+  // asleep, so are enough after it to be worth waking it for.  Half the
+  // window at most, so that the workers can always fill them.
+  [[nodiscard]] bool writable() const;
 
   std::mutex mutex_;
   std::condition_variable filled_;  // the writer waits here
   std::vector<slot> slots_;
+  std::int64_t blocks_;
+  std::int64_t batch_;
   std::int64_t written_ = 0;  // blocks the writer is done with
+  bool writer_asleep_ = false;
   bool stopped_ = false;
 };

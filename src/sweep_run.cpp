@@ -118,7 +118,7 @@ int run_table(const sweep_options& options, text_sink& out) {
   const table_layout layout(options);
   const std::int64_t blocks = std::int64_t{indices.count()} * layout.blocks_per_r;
   const std::int32_t workers = worker_count(options, indices.count());
-  block_window window(window_size(workers, layout, blocks));
+  block_window window(window_size(workers, layout, blocks), blocks);
   position_counter positions(indices.count());
 
   // The workers first: a thread that cannot be started leaves standard
