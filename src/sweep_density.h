@@ -9,6 +9,7 @@
 // counts alike.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -19,8 +20,32 @@
 
 #include "sweep_options.h"
 #include "text_sink.h"
+#include "wide_multiply.h"
 
-std::optional<std::int32_t> density_row(double x, std::int32_t rows);
+// The row of x, or none.  Inline: it is called for every point, and an
+// optional returned through memory costs more than the computation.
+inline std::optional<std::int32_t> density_row(double x, std::int32_t rows) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  constexpr std::uint64_t one = 0x3FF0000000000000u;
+  if ((bits & ~sign) == 0) return 0;  // +0 and -0
+  if (bits == one) return rows - 1;
+  // Negative values have the sign bit on top, and the positive ones from 1 on,
+  // infinity and NaN sort above 1 as integers.
+  if (bits > one) return std::nullopt;
+  // x = significand * 2^-shift with shift >= 53, so floor(x rows) is the
+  // product significand * rows, at most 67 bits, shifted down.
+  const auto biased_exponent = static_cast<int>(bits >> 52);
+  constexpr std::uint64_t fraction_bits = (std::uint64_t{1} << 52) - 1;
+  const std::uint64_t significand =
+      (bits & fraction_bits) | (biased_exponent != 0 ? std::uint64_t{1} << 52 : 0);
+  const int shift = 1075 - (biased_exponent != 0 ? biased_exponent : 1);
+  const wide_product product = multiply_wide(significand, static_cast<std::uint64_t>(rows));
+  if (shift >= 128) return 0;
+  const std::uint64_t row = shift >= 64 ? product.high >> (shift - 64)
+                                        : (product.high << (64 - shift)) | (product.low >> shift);
+  return static_cast<std::int32_t>(row);
+}
 
 std::int32_t density_column(std::int32_t r_index, std::int32_t r_count, std::int32_t columns);
 

@@ -147,6 +147,7 @@ void count_points(const sweep_options& options, const shard_indices& indices,
   constexpr std::size_t block_size = 4096;
   std::vector<extended_real> values(
       std::min<std::size_t>(block_size, static_cast<std::size_t>(options.points)));
+  std::vector<double> narrowed(values.size());
   std::vector<std::uint64_t> counts(static_cast<std::size_t>(size.rows));
   std::int32_t column = -1;
   const auto add_counts = [&] {
@@ -166,9 +167,14 @@ void count_points(const sweep_options& options, const shard_indices& indices,
       const auto count = std::min(values.size(), static_cast<std::size_t>(options.points - done));
       const std::span<extended_real> block_values(values.data(), count);
       orbit.fill(block_values);
-      for (const extended_real x : block_values) {
-        if (const auto row = density_row(narrow_to_binary64(x), size.rows))
+      // Narrowed in a pass of their own: on x86 each goes out of the x87
+      // through memory, and read back at once it would wait for the store.
+      std::transform(block_values.begin(), block_values.end(), narrowed.begin(),
+                     [](extended_real x) { return narrow_to_binary64(x); });
+      for (std::size_t k = 0; k < count; ++k) {
+        if (const auto row = density_row(narrowed[k], size.rows)) {
           ++counts[static_cast<std::size_t>(*row)];
+        }
       }
       done += static_cast<std::int32_t>(count);
     }
