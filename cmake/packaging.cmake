@@ -26,7 +26,12 @@ n times and prints x(n) with six significant digits.
 Every step is rounded in the x87 80-bit extended format, to nearest with
 ties to even and without fused multiply-add, and decimal input is
 converted correctly rounded, so an input gives the same digits on every
-machine, even where the map is chaotic and one wrong bit changes them all.]])
+machine, even where the map is chaotic and one wrong bit changes them all.
+
+logistic-map-sweep computes the same values over a grid of r and n, the
+bifurcation diagram, in one process on all processors: as a table of
+rows r, x0, n and x(n), or as a density matrix for gnuplot; a grid can be
+split into shards for several machines.]])
 # A static program needs nothing at run time; a shared one gets its
 # dependencies from the libraries it links.
 if(NOT LOGISTIC_MAP_STATIC)

@@ -29,28 +29,6 @@ struct stream_case {
   int signal;
 };
 
-run_options stdout_to(const char* path) {
-  run_options o;
-  o.stdout_path = path;
-  return o;
-}
-run_options stdout_unread(bool sigpipe_ignored) {
-  run_options o;
-  o.stdout_unread = true;
-  o.sigpipe_ignored = sigpipe_ignored;
-  return o;
-}
-run_options stdin_from(const char* path) {
-  run_options o;
-  o.stdin_path = path;
-  return o;
-}
-run_options stdin_closed() {
-  run_options o;
-  o.stdin_closed = true;
-  return o;
-}
-
 const stream_case stream_cases[] = {
     // The first prompt fails already: no read is tried, no read failure reported.
     {"StdoutFullAndNoInput", stdout_to("/dev/full"), "", "",

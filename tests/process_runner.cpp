@@ -49,7 +49,9 @@ void connect_stdin(posix_spawn_file_actions_t& actions, const pipe_pair& in, con
 }
 
 void connect_stdout(posix_spawn_file_actions_t& actions, const pipe_pair& out, const run_options& options) {
-  if (options.stdout_path.empty()) {
+  if (options.stdout_closed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (options.stdout_path.empty()) {
     posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, options.stdout_path.c_str(), O_WRONLY, 0);
@@ -119,6 +121,37 @@ std::vector<std::string>& program_command() {
 std::string& program_end_of_line() {
   static std::string end_of_line = "\n";
   return end_of_line;
+}
+
+run_options stdin_from(const char* path) {
+  run_options o;
+  o.stdin_path = path;
+  return o;
+}
+
+run_options stdin_closed() {
+  run_options o;
+  o.stdin_closed = true;
+  return o;
+}
+
+run_options stdout_to(const char* path) {
+  run_options o;
+  o.stdout_path = path;
+  return o;
+}
+
+run_options stdout_unread(bool sigpipe_ignored) {
+  run_options o;
+  o.stdout_unread = true;
+  o.sigpipe_ignored = sigpipe_ignored;
+  return o;
+}
+
+run_options stdout_closed() {
+  run_options o;
+  o.stdout_closed = true;
+  return o;
 }
 
 process_result run_program_fed(input_feeder& feeder, const run_options& options) {

@@ -34,9 +34,17 @@ struct run_options {
   bool stdin_closed = false;           // the child starts without file descriptor 0
   std::string stdout_path;             // opened as standard output instead of a pipe
   bool stdout_unread = false;          // standard output is a pipe that nobody reads: writes fail
+  bool stdout_closed = false;          // the child starts without file descriptor 1
   bool sigpipe_ignored = false;        // the child inherits SIGPIPE ignored
   std::string memory_probe;            // path of peak_memory_probe, to measure the program's own peak
 };
+
+// The standard streams the fault tests give the child.
+run_options stdin_from(const char* path);
+run_options stdin_closed();
+run_options stdout_to(const char* path);
+run_options stdout_unread(bool sigpipe_ignored);
+run_options stdout_closed();
 
 // Starts the program with input on its standard input, then closes it.
 process_result run_program(std::string_view input, const run_options& options = {});

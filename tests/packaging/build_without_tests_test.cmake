@@ -1,7 +1,7 @@
-# Builds the program where its tests are not wanted, with GoogleTest and Google
+# Builds the programs where its tests are not wanted, with GoogleTest and Google
 # Benchmark made unfindable so that a configure asking for either fails: on its
 # own with -DBUILD_TESTING=OFF, and inside a parent project that has testing
-# on. Neither build may register a test, and the program must run; the parent's
+# on. Neither build may register a test, and the programs must run; the parent's
 # build must not get this project's package configuration.
 #   cmake -DSOURCE_DIR=... -DSCRATCH=... -DCXX_COMPILER=... -P build_without_tests_test.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/script_test_support.cmake")
@@ -15,6 +15,7 @@ function(build_without_tests build source program)
     message(FATAL_ERROR "${build} registers tests:\n${out}")
   endif()
   expect_dialogue("${build}/${program}" "" "\n" "${build}")
+  expect_sweep("${build}/${program}-sweep" "" "\n" "${build}")
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")

@@ -67,25 +67,52 @@ function(expect_dialogue program emulator line_end scratch)
   endif()
 endfunction()
 
-# A Unix install under root (a prefix such as /usr): the program, the man page
-# naming this version, the licence as the copyright file, the README and the
-# changelog (its latest entry this version), compressed, and for a static
-# program the lintian override; nothing else. Then the program runs.
+# The sweep writes the table of a small grid; line_end and scratch as for
+# expect_dialogue.
+function(expect_sweep program emulator line_end scratch)
+  set(output "${scratch}/sweep-output.txt")
+  execute_process(COMMAND ${emulator} "${program}" --from 3 --to 4 --steps 4 --skip 999
+      --points 1 --threads 2
+    OUTPUT_FILE "${output}" RESULT_VARIABLE status)
+  file(READ "${output}" out HEX)
+  set(rows "# r\tx0\tn\tx(n)" "3\t0.3\t999\t0.659307" "3.33\t0.3\t999\t0.470666"
+    "3.66\t0.3\t999\t0.839836" "4\t0.3\t999\t0.00121747")
+  list(JOIN rows "${line_end}" table)
+  string(HEX "${table}${line_end}" expected)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
+    message(FATAL_ERROR "${program} does not write the sweep's table: status ${status}, "
+      "output in hex ${out}, expected ${expected}")
+  endif()
+endfunction()
+
+# The man page's first line names the program, section 1 and this version.
+function(expect_man_page path name version)
+  string(TOUPPER "${name}" title)
+  string(REPLACE "." "\\." version_pattern "${version}")
+  read_gzip_9n("${path}" page)
+  if(NOT page MATCHES "^\\.TH ${title} 1 [0-9-]+ \"logistic-map ${version_pattern}\"")
+    string(REGEX MATCH "^[^\n]*" header "${page}")
+    message(FATAL_ERROR "${path} does not name ${name}(1), version ${version}: ${header}")
+  endif()
+endfunction()
+
+# A Unix install under root (a prefix such as /usr): the two programs, their
+# man pages naming this version, the licence as the copyright file, the
+# README and the changelog (its latest entry this version), compressed, and
+# for a static build the lintian override; nothing else. Then the programs run.
 function(expect_unix_tree root version source_dir static emulator scratch)
   set(doc share/doc/logistic-map)
-  set(man_page share/man/man1/logistic-map.1.gz)
-  set(files bin/logistic-map ${man_page} ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
+  set(man share/man/man1)
+  set(files bin/logistic-map bin/logistic-map-sweep ${man}/logistic-map.1.gz
+    ${man}/logistic-map-sweep.1.gz ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
   if(static)
     list(APPEND files share/lintian/overrides/logistic-map)
   endif()
   expect_files("${root}" ${files})
 
   string(REPLACE "." "\\." version_pattern "${version}")
-  read_gzip_9n("${root}/${man_page}" page)
-  if(NOT page MATCHES "^\\.TH LOGISTIC-MAP 1 [0-9-]+ \"logistic-map ${version_pattern}\"")
-    string(REGEX MATCH "^[^\n]*" header "${page}")
-    message(FATAL_ERROR "${man_page} does not name version ${version}: ${header}")
-  endif()
+  expect_man_page("${root}/${man}/logistic-map.1.gz" logistic-map "${version}")
+  expect_man_page("${root}/${man}/logistic-map-sweep.1.gz" logistic-map-sweep "${version}")
   expect_same_file("${source_dir}/LICENSE" "${root}/${doc}/copyright")
   read_gzip_9n("${root}/${doc}/README.md.gz" readme)
   file(READ "${source_dir}/README.md" source_readme)
@@ -109,4 +136,5 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   endforeach()
 
   expect_dialogue("${root}/bin/logistic-map" "${emulator}" "\n" "${scratch}")
+  expect_sweep("${root}/bin/logistic-map-sweep" "${emulator}" "\n" "${scratch}")
 endfunction()

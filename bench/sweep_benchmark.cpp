@@ -1,0 +1,124 @@
+// The sweep against the step: the orbits of a grid of r, computed as the
+// sweep computes them (x(N) by iterate_logistic_map, then the loop's step
+// into blocks), per step beside iterate_logistic_map's own step in the same
+// run; then whole sweeps on one thread, rows formatted, into a sink that
+// throws them away.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logistic_map.h"
+#include "ratio_reporter.h"
+#include "sweep_grid.h"
+#include "sweep_options.h"
+#include "sweep_orbit.h"
+#include "sweep_run.h"
+#include "text_sink.h"
+#include "whole_real.h"
+
+namespace {
+
+// Chaotic r values, so that no period skip shortens the runs: every step is taken.
+constexpr std::int32_t grid_steps = 64, skip = 1000, points = 10000;
+constexpr std::int32_t block_size = 1024;  // about the rows of a block of the table
+constexpr std::int64_t steps_per_grid = std::int64_t{grid_steps} * (skip + points);
+
+void set_time_per_step(benchmark::State& state, std::int64_t steps) {
+  state.counters["time_per_step"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+std::vector<extended_real> grid_values() {
+  const r_grid grid("3.9", "3.999", grid_steps);
+  std::vector<extended_real> values;
+  for (std::int32_t i = 0; i < grid.size(); ++i)
+    values.push_back(read_whole_real(grid.text(i)).value);
+  return values;
+}
+
+void sweep_orbits(benchmark::State& state) {
+  const std::vector<extended_real> rs = grid_values();
+  const extended_real x0 = read_whole_real("0.3").value;
+  std::vector<extended_real> block(block_size);
+  for (auto _ : state) {
+    for (const extended_real r : rs) {
+      sweep_orbit orbit(r, x0, skip);
+      for (std::int32_t done = 0; done < points; done += block_size) {
+        orbit.fill(block);
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+      }
+    }
+  }
+  set_time_per_step(state, std::int64_t{grid_steps} *
+                               (skip + (points + block_size - 1) / block_size * block_size));
+}
+
+// The same number of steps from the same r values, each r one call.
+void iterate_orbits(benchmark::State& state) {
+  const std::vector<extended_real> rs = grid_values();
+  const extended_real x0 = read_whole_real("0.3").value;
+  for (auto _ : state) {
+    for (const extended_real r : rs) {
+      extended_real r_copy = r;
+      benchmark::DoNotOptimize(r_copy);
+      benchmark::DoNotOptimize(iterate_logistic_map(r_copy, x0, skip + points));
+    }
+  }
+  set_time_per_step(state, steps_per_grid);
+}
+
+class discarding_sink final : public text_sink {
+ public:
+  int write(std::string_view text) override {
+    bytes_ += text.size();
+    return 0;
+  }
+  std::size_t bytes_ = 0;
+};
+
+void whole_sweep(benchmark::State& state, std::vector<std::string_view> arguments) {
+  arguments.insert(arguments.end(), {"--threads", "1"});
+  const sweep_options options = *parse_sweep_options(arguments, 1);
+  discarding_sink out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run_sweep(options, out));
+  }
+  const double rows = static_cast<double>(options.grid.size()) * options.points;
+  state.counters["time_per_row"] = benchmark::Counter(
+      rows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_row"] =
+      static_cast<double>(out.bytes_) / static_cast<double>(state.iterations()) / rows;
+}
+
+void register_benchmarks() {
+  benchmark::RegisterBenchmark("step/iterate_logistic_map", iterate_orbits)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("step/sweep_orbit", sweep_orbits)->Unit(benchmark::kMillisecond);
+  // The work is the worker's and the writer's, not the timing thread's: real time.
+  benchmark::RegisterBenchmark("table/default_grid", whole_sweep, std::vector<std::string_view>{})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("table/4000x1000", whole_sweep,
+                               std::vector<std::string_view>{"--steps", "4000", "--points", "1000"})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  register_benchmarks();
+  ratio_reporter reporter({{"step/sweep_orbit", "step/iterate_logistic_map",
+                            "sweep orbit / iterate_logistic_map", "1.1"}},
+                          "time_per_step");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

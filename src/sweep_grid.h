@@ -1,0 +1,33 @@
+// The values of r of a sweep, as exact decimal text: K values from --from to
+// --to, both included, r(i) = from + i (to - from) / (K - 1), computed in
+// integers and cut after d + e decimals, where d is the longer fraction of
+// the two ends and e is one more than the number of digits of K - 1.  So each
+// text is within a tenth of the spacing of its exact grid point, the ends are
+// exact, and the reader converts each text as it converts the same text typed
+// into the dialogue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class r_grid {
+ public:
+  // from and to: decimal numbers without exponent (2.8, -.5, 4.); steps >= 1.
+  // Throws option_error for a text that is no such number, for ends whose
+  // digits would take the integer arithmetic beyond 64 bits, for to below
+  // from, and for steps = 1 with to other than from.
+  r_grid(std::string_view from, std::string_view to, std::int32_t steps);
+
+  [[nodiscard]] std::int32_t size() const { return steps_; }
+  // The text of r(i), 0 <= i < size(): no trailing zeros, no "-0".
+  [[nodiscard]] std::string text(std::int32_t i) const;
+
+ private:
+  std::int64_t from_units_;  // the ends in units of 10^-decimals_
+  std::int64_t to_units_;
+  int decimals_;
+  std::int64_t intervals_;  // K - 1, or 1 for a single value
+  int extra_decimals_;      // e, 0 for a single value
+  std::int32_t steps_;
+};

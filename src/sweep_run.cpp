@@ -1,0 +1,206 @@
+#include "sweep_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "block_window.h"
+#include "sweep_density.h"
+#include "sweep_orbit.h"
+#include "sweep_rows.h"
+#include "whole_real.h"
+#include "worker_threads.h"
+
+namespace {
+
+// The grid indices of the shard's r values, i = first + position * stride,
+// in grid order.
+class shard_indices {
+ public:
+  shard_indices(std::int32_t grid_size, sweep_shard shard)
+      : first_(shard.index - 1),
+        stride_(shard.count),
+        count_(first_ < grid_size ? (grid_size - 1 - first_) / stride_ + 1 : 0) {}
+  [[nodiscard]] std::int32_t count() const { return count_; }
+  [[nodiscard]] std::int32_t at(std::int64_t position) const {
+    return static_cast<std::int32_t>(first_ + position * stride_);
+  }
+
+ private:
+  std::int32_t first_;
+  std::int32_t stride_;
+  std::int32_t count_;
+};
+
+// Hands out the shard's positions in order, one at a time, to any thread.
+class position_counter {
+ public:
+  explicit position_counter(std::int32_t count) : count_(count) {}
+  // The next position, or -1 when there is none left.
+  std::int64_t take() {
+    const std::int64_t position = next_.fetch_add(1, std::memory_order_relaxed);
+    return position < count_ ? position : -1;
+  }
+
+ private:
+  std::atomic<std::int64_t> next_{0};
+  std::int64_t count_;
+};
+
+// The orbit of the r that r_text, one of the grid's, names.
+sweep_orbit orbit_of(const sweep_options& options, const std::string& r_text) {
+  return sweep_orbit(read_whole_real(r_text).value, options.x0, options.skip);
+}
+
+std::int32_t worker_count(const sweep_options& options, std::int32_t positions) {
+  return std::max(1, std::min(options.threads, positions));
+}
+
+// Each r's rows in blocks of about 64 KiB, enough to write in one go and few
+// enough to keep several in flight per worker.  A row's prefix takes at most
+// 32 bytes besides x0: the grid's check leaves an r text at most 22
+// characters (a sign, a point, 18 digits, one more decimal and a 0 before the
+// point).
+struct table_layout {
+  explicit table_layout(const sweep_options& options) {
+    constexpr std::size_t block_bytes = std::size_t{1} << 16;
+    const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
+    rows_per_block = static_cast<std::int32_t>(std::clamp<std::size_t>(
+        block_bytes / row_bytes, 1, static_cast<std::size_t>(options.points)));
+    blocks_per_r = (options.points - 1) / rows_per_block + 1;
+  }
+  std::int32_t rows_per_block;
+  std::int32_t blocks_per_r;
+};
+
+// Enough blocks in flight for every worker to be four r values ahead of the
+// writer, within bounds: at least four blocks a worker, so that the writer
+// is never what they wait for, at most sixteen (1 MiB), and never more than
+// 4096 blocks (256 MiB) in all.
+std::int64_t window_size(std::int32_t workers, const table_layout& layout, std::int64_t blocks) {
+  const std::int64_t per_worker =
+      std::clamp<std::int64_t>(4 * std::int64_t{layout.blocks_per_r}, 4, 16);
+  return std::max<std::int64_t>(1, std::min({per_worker * workers, blocks, std::int64_t{4096}}));
+}
+
+// One worker of the table: takes r values in order and fills their blocks.
+void fill_blocks(const sweep_options& options, const shard_indices& indices,
+                 const table_layout& layout, position_counter& positions, block_window& window) {
+  std::vector<extended_real> values(static_cast<std::size_t>(layout.rows_per_block));
+  for (std::int64_t position = positions.take(); position >= 0 && !window.stopped();
+       position = positions.take()) {
+    const std::int32_t i = indices.at(position);
+    const std::string r_text = options.grid.text(i);
+    const std::string prefix = r_text + '\t' + options.x0_text + '\t';
+    sweep_orbit orbit = orbit_of(options, r_text);
+    for (std::int32_t b = 0; b < layout.blocks_per_r; ++b) {
+      const std::int32_t first_row = b * layout.rows_per_block;
+      const auto rows =
+          static_cast<std::size_t>(std::min(layout.rows_per_block, options.points - first_row));
+      const std::span<extended_real> block_values(values.data(), rows);
+      orbit.fill(block_values);
+      const std::int64_t block = position * layout.blocks_per_r + b;
+      text_block* const text = window.claim(block);
+      if (text == nullptr) return;
+      const std::size_t room = rows_room(rows, prefix);
+      if (text->room.size() < room) text->room.resize(room);
+      char* const first = text->room.data();
+      text->size = static_cast<std::size_t>(
+          write_rows(first, prefix, options.skip + first_row, block_values) - first);
+      window.publish(block);
+    }
+  }
+}
+
+int run_table(const sweep_options& options, text_sink& out) {
+  const shard_indices indices(options.grid.size(), options.shard);
+  const table_layout layout(options);
+  const std::int64_t blocks = std::int64_t{indices.count()} * layout.blocks_per_r;
+  const std::int32_t workers = worker_count(options, indices.count());
+  block_window window(window_size(workers, layout, blocks), blocks);
+  position_counter positions(indices.count());
+
+  // The workers first: a thread that cannot be started leaves standard
+  // output as it was.
+  worker_threads threads(
+      workers, [&] { fill_blocks(options, indices, layout, positions, window); },
+      [&] { window.stop(); });
+  int error = out.write(sweep_table_header);
+  for (std::int64_t block = 0; block < blocks && error == 0; ++block) {
+    const text_block* const text = window.next();
+    if (text == nullptr) break;  // a worker failed; join() says why
+    error = out.write(text->text());
+    window.release();
+  }
+  if (error != 0) window.stop();
+  threads.join();
+  return error != 0 ? error : out.flush();
+}
+
+// One worker of the density matrix: takes r values in order and counts
+// their points, one column at a time.
+void count_points(const sweep_options& options, const shard_indices& indices,
+                  position_counter& positions, const std::atomic<bool>& stopped,
+                  density_matrix& matrix) {
+  const density_size size = *options.density;
+  constexpr std::size_t block_size = 4096;
+  std::vector<extended_real> values(
+      std::min<std::size_t>(block_size, static_cast<std::size_t>(options.points)));
+  std::vector<double> narrowed(values.size());
+  std::vector<std::uint64_t> counts(static_cast<std::size_t>(size.rows));
+  std::int32_t column = -1;
+  const auto add_counts = [&] {
+    if (column >= 0) matrix.add(column, counts);
+    std::fill(counts.begin(), counts.end(), 0);
+  };
+  for (std::int64_t position = positions.take(); position >= 0 && !stopped;
+       position = positions.take()) {
+    const std::int32_t i = indices.at(position);
+    const std::int32_t r_column = density_column(i, options.grid.size(), size.columns);
+    if (r_column != column) {
+      add_counts();
+      column = r_column;
+    }
+    sweep_orbit orbit = orbit_of(options, options.grid.text(i));
+    for (std::int32_t done = 0; done < options.points;) {
+      const auto count = std::min(values.size(), static_cast<std::size_t>(options.points - done));
+      const std::span<extended_real> block_values(values.data(), count);
+      orbit.fill(block_values);
+      // Narrowed in a pass of their own: on x86 each goes out of the x87
+      // through memory, and read back at once it would wait for the store.
+      std::transform(block_values.begin(), block_values.end(), narrowed.begin(),
+                     [](extended_real x) { return narrow_to_binary64(x); });
+      for (std::size_t k = 0; k < count; ++k) {
+        if (const auto row = density_row(narrowed[k], size.rows)) {
+          ++counts[static_cast<std::size_t>(*row)];
+        }
+      }
+      done += static_cast<std::int32_t>(count);
+    }
+  }
+  add_counts();
+}
+
+int run_density(const sweep_options& options, text_sink& out) {
+  const density_size size = *options.density;
+  const shard_indices indices(options.grid.size(), options.shard);
+  density_matrix matrix(size);
+  position_counter positions(indices.count());
+  std::atomic<bool> stopped{false};
+  worker_threads threads(
+      worker_count(options, indices.count()),
+      [&] { count_points(options, indices, positions, stopped, matrix); }, [&] { stopped = true; });
+  threads.join();
+  const std::string header =
+      density_header(size, options.grid.text(0), options.grid.text(options.grid.size() - 1));
+  if (const int error = out.write(header); error != 0) return error;
+  if (const int error = matrix.write(out); error != 0) return error;
+  return out.flush();
+}
+
+}  // namespace
+
+int run_sweep(const sweep_options& options, text_sink& out) {
+  return options.density ? run_density(options, out) : run_table(options, out);
+}
