@@ -171,22 +171,22 @@ done
 
 # The density picture puts each point where it is: r = 3.2 (period 2) in the
 # left half of the plot area, r = 3.5 (period 4) in the right, each value
-# x(n) dark in the pixel row of its count, from x = 0 at the bottom (row 739
-# of the image) to 1 at the top (row 60).  Within a pixel of that row, for
-# the values the table gives.
+# x(n) in the pixel row of its count, from x = 0 at the bottom (row 739 of the
+# image) to 1 at the top (row 60), and nothing else inside the frame and its
+# tics.  Within a pixel of that row, for the values the table gives.
 LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.5 --steps 2 --skip 1000 --points 4 \
   --picture density --out "$work/placed" 2>"$work/err" || fail_case "placed points: $(cat "$work/err")"
-for half in "3.2 90 590" "3.5 610 1110"; do
+for half in "3.2 90 570" "3.5 590 1070"; do
   read -r r left right <<<"$half"
   expected=$(awk -F '\t' -v r="$r" '$1 == r { print 739 - int($4 * 680) }' "$work/placed.tsv" | sort -u)
-  dark=$($pixels dark-rows "$work/placed.png" "$left" "$right" 60 740)
-  # Every dark row next to an expected one, and the other way round.
+  marked=$($pixels marked-rows "$work/placed.png" "$left" "$right" 72 728)
+  # Every marked row next to an expected one, and the other way round.
   misplaced=$(awk 'NR == FNR { want[$1] = 1; next }
-                   { seen[$1] = 1; if (!want[$1 - 1] && !want[$1] && !want[$1 + 1]) print "dark " $1 }
-                   END { for (y in want) if (!seen[y - 1] && !seen[y] && !seen[y + 1]) print "light " y }' \
-                <(echo "$expected") <(echo "$dark"))
+                   { seen[$1] = 1; if (!want[$1 - 1] && !want[$1] && !want[$1 + 1]) print "marked " $1 }
+                   END { for (y in want) if (!seen[y - 1] && !seen[y] && !seen[y + 1]) print "blank " y }' \
+                <(echo "$expected") <(echo "$marked"))
   [[ -n $expected && -z $misplaced ]] ||
-    fail_case "density picture, r = $r: rows $(echo $expected) expected dark, found $(echo $dark)"
+    fail_case "density picture, r = $r: rows $(echo $expected) expected marked, found $(echo $marked)"
 done
 
 ((failures == 0)) || exit 1

@@ -3,9 +3,9 @@
     png_pixels.py colours IMAGE
         the number of distinct colours, then "grey" if every pixel is grey
         (red = green = blue), else "colour"
-    png_pixels.py dark-rows IMAGE LEFT RIGHT TOP BOTTOM
+    png_pixels.py marked-rows IMAGE LEFT RIGHT TOP BOTTOM
         the rows from TOP to BOTTOM - 1 (counted from the top) that have a
-        pixel darker than mid-grey in the columns LEFT to RIGHT - 1, one a line
+        pixel other than white in the columns LEFT to RIGHT - 1, one a line
 """
 import struct
 import sys
@@ -91,10 +91,10 @@ def main(command, path, *area):
         colours = {colour for row in rows for colour in row}
         grey = all(r == g == b for r, g, b in colours)
         print(len(colours), "grey" if grey else "colour")
-    elif command == "dark-rows":
+    elif command == "marked-rows":
         left, right, top, bottom = map(int, area)
         for y in range(top, bottom):
-            if any(sum(colour) < 3 * 128 for colour in rows[y][left:right]):
+            if any(colour != (255, 255, 255) for colour in rows[y][left:right]):
                 print(y)
     else:
         raise SystemExit(f"png_pixels.py: unknown command: {command}")

@@ -18,7 +18,7 @@ parallel -S 3/: "$sweep" "${grid[@]}" --shard {}/3 ::: 1 2 3 >shards.tsv
 { head -n 1 shards.tsv; grep -v '^#' shards.tsv | LC_ALL=C sort -t "$(printf '\t')" -k1,1n -k3,3n; } >sweep.tsv
 
 if ! cmp whole.tsv sweep.tsv; then
-  diff whole.tsv sweep.tsv | head -n 20 >&2
+  { diff whole.tsv sweep.tsv || true; } | head -n 20 >&2
   exit 1
 fi
 echo "three shards merged are the whole sweep ($(wc -l <sweep.tsv) lines)"
