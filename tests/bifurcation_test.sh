@@ -77,6 +77,7 @@ refused=(
   "$sweep|--steps 1.5|logistic-map-sweep: --steps: not a number: 1.5"
   "$sweep|--points 0|logistic-map-sweep: --points: must be at least 1: 0"
   "$sweep|--threads 0|logistic-map-sweep: --threads: must be at least 1: 0"
+  "$sweep|--threads=|logistic-map-sweep: --threads: not a number: "
   "$sweep|--skip -1|logistic-map-sweep: --skip: not a number: -1"
   "$sweep|--skip 99999999999|logistic-map-sweep: --skip: too large: 99999999999"
   "$sweep|--skip 2147483647 --points 2|logistic-map-sweep: --skip, --points: step counts beyond 2147483647"
