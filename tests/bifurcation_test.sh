@@ -83,6 +83,7 @@ refused=(
   "$sweep|--skip 2147483647 --points 2|logistic-map-sweep: --skip, --points: step counts beyond 2147483647"
   "$sweep|--x0 abc|logistic-map-sweep: --x0: not a number: abc"
   "$sweep|--x0 0x10|logistic-map-sweep: --x0: not a number: 0x10"
+  "$sweep|--x0 1e99999|logistic-map-sweep: --x0: out of range: 1e99999"
   "$sweep|--from 3 --to 2.9|logistic-map-sweep: --to is below --from: 2.9 < 3"
   "$sweep|--from 3 --to 4 --steps 1|logistic-map-sweep: --steps 1 gives one value of r: --to must equal --from"
   "$sweep|--from 1.23456789012345 --to 4 --steps 10000|logistic-map-sweep: --from, --to: too many digits"
@@ -110,14 +111,13 @@ partial=$work/partial
 printf '#!/bin/sh\nprintf "# r\\tx0\\tn\\tx(n)\\n3\\t0.3\\t1000\\t0.5\\n"\n' >"$partial"
 printf 'echo "logistic-map-sweep: lost its way" >&2\nexit 3\n' >>"$partial"
 chmod +x "$partial"
-write_error_message="logistic-map-sweep: write error: File too large"
 
 # Each case: the sweep, the options, then the whole standard error.
 failing=(
   "$partial|--steps 3|logistic-map-sweep: lost its way"
   "false|--steps 3|bifurcation: $(type -P false) failed with status 1"
   "$work/none|--steps 3|bifurcation: LOGISTIC_MAP_SWEEP: not an executable file: $work/none"
-  "$sweep|--steps 2000 --points 100|$write_error_message"
+  "$sweep|--steps 2000 --points 100|logistic-map-sweep: write error: File too large"
 )
 for case in "${failing[@]}"; do
   IFS='|' read -r stub options expected <<<"$case"
