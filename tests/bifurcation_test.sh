@@ -5,7 +5,7 @@
 #   bifurcation_test.sh SCRIPT PROGRAM SWEEP
 set -uo pipefail
 script=$1 program=$2 sweep=$3
-pixels="python3 $(dirname "$0")/png_pixels.py"
+tests=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -20,6 +20,10 @@ single_run_row() {
   local r=$1 x0=$2 n=$3 line
   line=$("$program" <<<"$r $x0 $n") || return 1
   printf '%s\t%s\t%s\t%s\n' "$r" "$x0" "$n" "${line##* = }"
+}
+
+pixels() {
+  python3 "$tests/png_pixels.py" "$@"
 }
 
 is_png() {
@@ -139,7 +143,7 @@ done
 # The number of distinct colours of an image, if all are grey.
 grey_levels() {
   local count kind
-  read -r count kind < <($pixels colours "$1") && [[ $kind == grey ]] && echo "$count"
+  read -r count kind < <(pixels colours "$1") && [[ $kind == grey ]] && echo "$count"
 }
 
 # Each case: the options, then the picture they must draw.  The dots picture
@@ -180,14 +184,15 @@ LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.5 --steps 2 --skip 1000 --
 for half in "3.2 90 570" "3.5 590 1070"; do
   read -r r left right <<<"$half"
   expected=$(awk -F '\t' -v r="$r" '$1 == r { print 739 - int($4 * 680) }' "$work/placed.tsv" | sort -u)
-  marked=$($pixels marked-rows "$work/placed.png" "$left" "$right" 72 728)
+  marked=$(pixels marked-rows "$work/placed.png" "$left" "$right" 72 728)
   # Every marked row next to an expected one, and the other way round.
   misplaced=$(awk 'NR == FNR { want[$1] = 1; next }
                    { seen[$1] = 1; if (!want[$1 - 1] && !want[$1] && !want[$1 + 1]) print "marked " $1 }
                    END { for (y in want) if (!seen[y - 1] && !seen[y] && !seen[y + 1]) print "blank " y }' \
                 <(echo "$expected") <(echo "$marked"))
   [[ -n $expected && -z $misplaced ]] ||
-    fail_case "density picture, r = $r: rows $(echo $expected) expected marked, found $(echo $marked)"
+    fail_case "density picture, r = $r: rows $(paste -sd ' ' <<<"$expected") expected marked," \
+      "found $(paste -sd ' ' <<<"$marked")"
 done
 
 ((failures == 0)) || exit 1
