@@ -72,6 +72,7 @@ refused=(
   "$recorder|--steps|bifurcation: --steps: missing argument"
   "$recorder|--picture|bifurcation: --picture: missing argument"
   "$recorder|--picture lines|bifurcation: --picture: not auto, dots or density: lines"
+  "$recorder|--from 3 --to 3 --steps 1 --picture density|bifurcation: --picture density: needs two values of r or more, not --steps 1"
   "$recorder|--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
   "$recorder|--out $work/|bifurcation: --out: no file name: $work/"
   "$sweep|--from abc|logistic-map-sweep: --from: not a number: abc"
@@ -155,6 +156,7 @@ pictures=(
   "--from 3.82 --to 3.86 --steps 400 --points 501|density"
   "--from 3.82 --to 3.86 --steps 400 --points 501 --picture dots|dots"
   "--from 3.5 --to 4 --steps 200 --points 200 --picture density|density"
+  "--from 3.7 --to 3.7 --steps 1 --points 200001|dots"
 )
 for case in "${pictures[@]}"; do
   IFS='|' read -r options picture <<<"$case"
@@ -173,6 +175,17 @@ for case in "${pictures[@]}"; do
     fail_case "$options: only $levels grey levels, not a density picture"
   fi
 done
+
+# Nothing to draw: every value beyond 4 overflows.  The table stays, the
+# picture goes, and gnuplot's complaint is one line.
+rm -f "$work"/void.*
+LOGISTIC_MAP_SWEEP=$sweep "$script" --from 4.5 --to 5 --steps 10 --points 10 --out "$work/void" 2>"$work/err"
+status=$?
+if ((status == 0)) || [[ $(wc -l <"$work/err") != 1 || $(cat "$work/err") != "bifurcation: gnuplot: "?* ]]; then
+  fail_case "nothing to draw: status $status, standard error '$(cat "$work/err")'"
+elif [[ -e $work/void.png || ! -s $work/void.tsv ]]; then
+  fail_case "nothing to draw: left $(cd "$work" && echo void.*)"
+fi
 
 # The density picture puts each point where it is: r = 3.2 (period 2) in the
 # left half of the plot area, r = 3.5 (period 4) in the right, each value
