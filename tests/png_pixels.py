@@ -1,0 +1,104 @@
+"""The pixels of a PNG image, with nothing but the standard library.
+
+    png_pixels.py colours IMAGE
+        the number of distinct colours, then "grey" if every pixel is grey
+        (red = green = blue), else "colour"
+    png_pixels.py marked-rows IMAGE LEFT RIGHT TOP BOTTOM
+        the rows from TOP to BOTTOM - 1 (counted from the top) that have a
+        pixel other than white in the columns LEFT to RIGHT - 1, one a line
+"""
+import struct
+import sys
+import zlib
+
+
+def chunks(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG image")
+    at = 8
+    while at < len(data):
+        (length,) = struct.unpack(">I", data[at:at + 4])
+        yield data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def scanlines(raw, height, stride, step):
+    """The rows of bytes, each filter undone (step: bytes a pixel, at least 1)."""
+    previous = bytearray(stride)
+    at = 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up, corner = previous[i], previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                line[i] = (line[i] + paeth(left, up, corner)) & 0xFF
+            elif kind != 0:
+                raise ValueError(f"unknown filter {kind}")
+        yield line
+        previous = line
+
+
+def pixels(path):
+    """The image as rows of (red, green, blue) tuples, alpha dropped."""
+    with open(path, "rb") as image:
+        data = image.read()
+    palette, compressed = None, b""
+    for kind, body in chunks(data):
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            compressed += body
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
+    if interlace or (depth != 8 and colour_type != 3):
+        raise ValueError("only non-interlaced 8-bit images and palettes are read")
+    stride = (width * channels * depth + 7) // 8
+    step = max(1, channels * depth // 8)
+    rows = []
+    for line in scanlines(zlib.decompress(compressed), height, stride, step):
+        if colour_type == 3:
+            per_byte = 8 // depth
+            indices = [(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
+                       for x in range(width)]
+            rows.append([palette[i] for i in indices])
+        elif channels <= 2:
+            rows.append([(line[x * channels],) * 3 for x in range(width)])
+        else:
+            rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+    return rows
+
+
+def main(command, path, *area):
+    rows = pixels(path)
+    if command == "colours":
+        colours = {colour for row in rows for colour in row}
+        grey = all(r == g == b for r, g, b in colours)
+        print(len(colours), "grey" if grey else "colour")
+    elif command == "marked-rows":
+        left, right, top, bottom = map(int, area)
+        for y in range(top, bottom):
+            if any(colour != (255, 255, 255) for colour in rows[y][left:right]):
+                print(y)
+    else:
+        raise SystemExit(f"png_pixels.py: unknown command: {command}")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
