@@ -37,6 +37,8 @@ int write_usage(text_sink& out) {
 int main(int argc, char** argv) {
   establish_floating_point_environment();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  // Blocks are written whole: one write a block, not one a stdio buffer.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   stdio_sink out(stdout);
   try {
     const auto options = parse_sweep_options(arguments, available_processors());

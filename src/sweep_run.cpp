@@ -57,69 +57,112 @@ std::int32_t worker_count(const sweep_options& options, std::int32_t positions) 
   return std::max(1, std::min(options.threads, positions));
 }
 
-// Each r's rows in blocks of about 64 KiB, enough to write in one go and few
-// enough to keep several in flight per worker.  A row's prefix takes at most
-// 32 bytes besides x0: the grid's check leaves an r text at most 22
-// characters (a sign, a point, 18 digits, one more decimal and a 0 before the
-// point).
+// The rows in blocks of about 256 KiB, which the writer writes in one go:
+// several r values a block when their rows are short, several blocks an r
+// when they are long.  A row's prefix takes at most 32 bytes besides x0: the
+// grid's check leaves an r text at most 22 characters (a sign, a point, 18
+// digits, one more decimal and a 0 before the point).
 struct table_layout {
-  explicit table_layout(const sweep_options& options) {
-    constexpr std::size_t block_bytes = std::size_t{1} << 16;
+  table_layout(const sweep_options& options, std::int32_t r_count) {
+    constexpr std::size_t block_bytes = std::size_t{1} << 18;
     const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
-    rows_per_block = static_cast<std::int32_t>(std::clamp<std::size_t>(
-        block_bytes / row_bytes, 1, static_cast<std::size_t>(options.points)));
+    const auto points = static_cast<std::size_t>(options.points);
+    rows_per_block = static_cast<std::int32_t>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, points));
     blocks_per_r = (options.points - 1) / rows_per_block + 1;
+    const std::size_t r_fitting = blocks_per_r == 1 ? block_bytes / (row_bytes * points) : 1;
+    r_per_block = static_cast<std::int32_t>(
+        std::clamp<std::size_t>(r_fitting, 1, static_cast<std::size_t>(std::max(r_count, 1))));
+    blocks = (std::int64_t{r_count} + r_per_block - 1) / r_per_block * blocks_per_r;
   }
   std::int32_t rows_per_block;
-  std::int32_t blocks_per_r;
+  std::int32_t blocks_per_r;  // more than 1 only when r_per_block is 1
+  std::int32_t r_per_block;
+  std::int64_t blocks;
 };
 
-// Enough blocks in flight for every worker to be four r values ahead of the
-// writer, within bounds: at least four blocks a worker, so that the writer
-// is never what they wait for, at most sixteen (1 MiB), and never more than
-// 4096 blocks (256 MiB) in all.
-std::int64_t window_size(std::int32_t workers, const table_layout& layout, std::int64_t blocks) {
-  const std::int64_t per_worker =
-      std::clamp<std::int64_t>(4 * std::int64_t{layout.blocks_per_r}, 4, 16);
-  return std::max<std::int64_t>(1, std::min({per_worker * workers, blocks, std::int64_t{4096}}));
+// Enough blocks in flight for every worker to be two of its units of work
+// ahead of the writer, within bounds: at least four blocks a worker, so
+// that the writer is never what they wait for, at most eight (2 MiB), and
+// never more than 1024 blocks (256 MiB) in all.
+std::int64_t window_size(std::int32_t workers, const table_layout& layout) {
+  const std::int64_t per_worker = std::clamp<std::int64_t>(2 * std::int64_t{layout.blocks_per_r}, 4, 8);
+  return std::max<std::int64_t>(1, std::min({per_worker * workers, layout.blocks, std::int64_t{1024}}));
 }
 
-// One worker of the table: takes r values in order and fills their blocks.
-void fill_blocks(const sweep_options& options, const shard_indices& indices,
-                 const table_layout& layout, position_counter& positions, block_window& window) {
-  std::vector<extended_real> values(static_cast<std::size_t>(layout.rows_per_block));
-  for (std::int64_t position = positions.take(); position >= 0 && !window.stopped();
-       position = positions.take()) {
-    const std::int32_t i = indices.at(position);
-    const std::string r_text = options.grid.text(i);
-    const std::string prefix = r_text + '\t' + options.x0_text + '\t';
-    sweep_orbit orbit = orbit_of(options, r_text);
-    for (std::int32_t b = 0; b < layout.blocks_per_r; ++b) {
-      const std::int32_t first_row = b * layout.rows_per_block;
-      const auto rows =
-          static_cast<std::size_t>(std::min(layout.rows_per_block, options.points - first_row));
-      const std::span<extended_real> block_values(values.data(), rows);
-      orbit.fill(block_values);
-      const std::int64_t block = position * layout.blocks_per_r + b;
-      text_block* const text = window.claim(block);
-      if (text == nullptr) return;
-      const std::size_t room = rows_room(rows, prefix);
-      if (text->room.size() < room) text->room.resize(room);
-      char* const first = text->room.data();
-      text->size = static_cast<std::size_t>(
-          write_rows(first, prefix, options.skip + first_row, block_values) - first);
-      window.publish(block);
+// Writes the rows of one r from its orbit into the blocks from first_block
+// on, its rows_per_block rows each, publishing each block it completes but
+// the last when that block is shared with the next r.  Returns false once
+// the window has stopped.
+class block_filler {
+ public:
+  block_filler(const sweep_options& options, const table_layout& layout, block_window& window)
+      : options_(options), layout_(layout), window_(window),
+        values_(static_cast<std::size_t>(layout.rows_per_block)) {}
+
+  // The rows of the r values of one unit of work: the positions
+  // [first, last) of the shard, which start block first_block.
+  bool fill(const shard_indices& indices, std::int64_t first, std::int64_t last,
+            std::int64_t first_block) {
+    text_block* text = nullptr;
+    for (std::int64_t position = first; position != last; ++position) {
+      const std::string r_text = options_.grid.text(indices.at(position));
+      const std::string prefix = r_text + '\t' + options_.x0_text + '\t';
+      sweep_orbit orbit = orbit_of(options_, r_text);
+      for (std::int32_t b = 0; b < layout_.blocks_per_r; ++b) {
+        if (text == nullptr) {
+          text = window_.claim(first_block + b);
+          if (text == nullptr) return false;
+          text->size = 0;
+        }
+        append_rows(*text, prefix, orbit, b * layout_.rows_per_block);
+        if (layout_.blocks_per_r > 1) {
+          window_.publish(first_block + b);
+          text = nullptr;
+        }
+      }
     }
+    if (text != nullptr) window_.publish(first_block);
+    return true;
+  }
+
+ private:
+  void append_rows(text_block& text, const std::string& prefix, sweep_orbit& orbit,
+                   std::int32_t first_row) {
+    const auto rows =
+        static_cast<std::size_t>(std::min(layout_.rows_per_block, options_.points - first_row));
+    const std::span<extended_real> values(values_.data(), rows);
+    orbit.fill(values);
+    const std::size_t room = text.size + rows_room(rows, prefix);
+    if (text.room.size() < room) text.room.resize(room);
+    char* const first = text.room.data() + text.size;
+    text.size += static_cast<std::size_t>(
+        write_rows(first, prefix, options_.skip + first_row, values) - first);
+  }
+
+  const sweep_options& options_;
+  const table_layout& layout_;
+  block_window& window_;
+  std::vector<extended_real> values_;
+};
+
+// One worker of the table: takes units of work in order and fills their blocks.
+void fill_blocks(const sweep_options& options, const shard_indices& indices,
+                 const table_layout& layout, position_counter& units, block_window& window) {
+  block_filler filler(options, layout, window);
+  for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
+    const std::int64_t first = unit * layout.r_per_block;
+    const std::int64_t last = std::min<std::int64_t>(first + layout.r_per_block, indices.count());
+    if (!filler.fill(indices, first, last, unit * layout.blocks_per_r)) return;
   }
 }
 
 int run_table(const sweep_options& options, text_sink& out) {
   const shard_indices indices(options.grid.size(), options.shard);
-  const table_layout layout(options);
-  const std::int64_t blocks = std::int64_t{indices.count()} * layout.blocks_per_r;
-  const std::int32_t workers = worker_count(options, indices.count());
-  block_window window(window_size(workers, layout, blocks), blocks);
-  position_counter positions(indices.count());
+  const table_layout layout(options, indices.count());
+  const auto units = static_cast<std::int32_t>(layout.blocks / layout.blocks_per_r);
+  const std::int32_t workers = worker_count(options, units);
+  block_window window(window_size(workers, layout), layout.blocks);
+  position_counter positions(units);
 
   // The workers first: a thread that cannot be started leaves standard
   // output as it was.
@@ -127,7 +170,7 @@ int run_table(const sweep_options& options, text_sink& out) {
       workers, [&] { fill_blocks(options, indices, layout, positions, window); },
       [&] { window.stop(); });
   int error = out.write(sweep_table_header);
-  for (std::int64_t block = 0; block < blocks && error == 0; ++block) {
+  for (std::int64_t block = 0; block < layout.blocks && error == 0; ++block) {
     const text_block* const text = window.next();
     if (text == nullptr) break;  // a worker failed; join() says why
     error = out.write(text->text());
