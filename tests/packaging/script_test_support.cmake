@@ -85,14 +85,15 @@ function(expect_sweep program emulator line_end scratch)
   endif()
 endfunction()
 
-# The man page's first line names the program, section 1 and this version.
-function(expect_man_page path name version)
+# The man page's first line names the program, section 1, the release date
+# of the changelog's latest entry and this version.
+function(expect_man_page path name version release_date)
   string(TOUPPER "${name}" title)
   string(REPLACE "." "\\." version_pattern "${version}")
   read_gzip_9n("${path}" page)
-  if(NOT page MATCHES "^\\.TH ${title} 1 [0-9-]+ \"logistic-map ${version_pattern}\"")
+  if(NOT page MATCHES "^\\.TH ${title} 1 ${release_date} \"logistic-map ${version_pattern}\"")
     string(REGEX MATCH "^[^\n]*" header "${page}")
-    message(FATAL_ERROR "${path} does not name ${name}(1), version ${version}: ${header}")
+    message(FATAL_ERROR "${path} does not name ${name}(1), dated ${release_date}, version ${version}: ${header}")
   endif()
 endfunction()
 
@@ -111,8 +112,6 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   expect_files("${root}" ${files})
 
   string(REPLACE "." "\\." version_pattern "${version}")
-  expect_man_page("${root}/${man}/logistic-map.1.gz" logistic-map "${version}")
-  expect_man_page("${root}/${man}/logistic-map-sweep.1.gz" logistic-map-sweep "${version}")
   expect_same_file("${source_dir}/LICENSE" "${root}/${doc}/copyright")
   read_gzip_9n("${root}/${doc}/README.md.gz" readme)
   file(READ "${source_dir}/README.md" source_readme)
@@ -123,17 +122,12 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   if(NOT changelog MATCHES "^logistic-map \\(${version_pattern}\\) ")
     message(FATAL_ERROR "the changelog's latest entry is not version ${version}")
   endif()
-  # Every man page is dated as the release is in the changelog.
+  # The man pages are dated as the release is in the changelog.
   include("${source_dir}/cmake/release_date.cmake")
   changelog_release_date("${changelog}" release_date)
-  file(GLOB man_pages "${root}/share/man/man*/*.gz")
-  foreach(man_page IN LISTS man_pages)
-    read_gzip_9n("${man_page}" page)
-    if(NOT page MATCHES "^\\.TH [^ ]+ [0-9] ${release_date} ")
-      string(REGEX MATCH "^[^\n]*" header "${page}")
-      message(FATAL_ERROR "${man_page} is not dated ${release_date} as the changelog: ${header}")
-    endif()
-  endforeach()
+  expect_man_page("${root}/${man}/logistic-map.1.gz" logistic-map "${version}" "${release_date}")
+  expect_man_page("${root}/${man}/logistic-map-sweep.1.gz" logistic-map-sweep "${version}"
+    "${release_date}")
 
   expect_dialogue("${root}/bin/logistic-map" "${emulator}" "\n" "${scratch}")
   expect_sweep("${root}/bin/logistic-map-sweep" "${emulator}" "\n" "${scratch}")
