@@ -49,40 +49,38 @@ function(read_gzip_9n path out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# The program answers one dialogue; line_end is the platform's end of line,
-# scratch a directory for the input and output files. The output is compared
-# byte for byte from a file: execute_process and file(READ) as text would
-# both drop the CR of a CR LF.
-function(expect_dialogue program emulator line_end scratch)
-  set(input "${scratch}/dialogue-input.txt")
-  set(output "${scratch}/dialogue-output.txt")
-  file(WRITE "${input}" "2.5 0.5 3\n")
-  execute_process(COMMAND ${emulator} "${program}"
-    INPUT_FILE "${input}" OUTPUT_FILE "${output}" RESULT_VARIABLE status)
+# Runs program (behind emulator) on the text input with the arguments after
+# it and requires exactly the text expected on standard output, what naming
+# the run in the message. scratch is a directory for the input and output
+# files: the output is compared byte for byte from a file, as execute_process
+# and file(READ) as text would both drop the CR of a CR LF.
+function(expect_run what program emulator scratch input expected)
+  set(input_file "${scratch}/run-input.txt")
+  set(output "${scratch}/run-output.txt")
+  file(WRITE "${input_file}" "${input}")
+  execute_process(COMMAND ${emulator} "${program}" ${ARGN}
+    INPUT_FILE "${input_file}" OUTPUT_FILE "${output}" RESULT_VARIABLE status)
   file(READ "${output}" out HEX)
-  string(HEX "r = x0 = n = x3 = 0.606537${line_end}" expected)
-  if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
-    message(FATAL_ERROR "${program} does not run the dialogue: status ${status}, "
-      "output in hex ${out}, expected ${expected}")
+  string(HEX "${expected}" expected_hex)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL expected_hex)
+    message(FATAL_ERROR "${program} does not ${what}: status ${status}, "
+      "output in hex ${out}, expected ${expected_hex}")
   endif()
 endfunction()
 
-# The sweep writes the table of a small grid; line_end and scratch as for
-# expect_dialogue.
+# The program answers one dialogue; line_end is the platform's end of line.
+function(expect_dialogue program emulator line_end scratch)
+  expect_run("run the dialogue" "${program}" "${emulator}" "${scratch}" "2.5 0.5 3\n"
+    "r = x0 = n = x3 = 0.606537${line_end}")
+endfunction()
+
+# The sweep writes the table of a small grid; line_end as for expect_dialogue.
 function(expect_sweep program emulator line_end scratch)
-  set(output "${scratch}/sweep-output.txt")
-  execute_process(COMMAND ${emulator} "${program}" --from 3 --to 4 --steps 4 --skip 999
-      --points 1 --threads 2
-    OUTPUT_FILE "${output}" RESULT_VARIABLE status)
-  file(READ "${output}" out HEX)
   set(rows "# r\tx0\tn\tx(n)" "3\t0.3\t999\t0.659307" "3.33\t0.3\t999\t0.470666"
     "3.66\t0.3\t999\t0.839836" "4\t0.3\t999\t0.00121747")
   list(JOIN rows "${line_end}" table)
-  string(HEX "${table}${line_end}" expected)
-  if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
-    message(FATAL_ERROR "${program} does not write the sweep's table: status ${status}, "
-      "output in hex ${out}, expected ${expected}")
-  endif()
+  expect_run("write the sweep's table" "${program}" "${emulator}" "${scratch}" ""
+    "${table}${line_end}" --from 3 --to 4 --steps 4 --skip 999 --points 1 --threads 2)
 endfunction()
 
 # The man page's first line names the program, section 1, the release date
