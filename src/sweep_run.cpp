@@ -58,20 +58,22 @@ std::int32_t worker_count(const sweep_options& options, std::int32_t positions) 
 }
 
 // The rows in blocks of about 256 KiB, which the writer writes in one go:
-// several r values a block when their rows are short, several blocks an r
-// when they are long.  A row's prefix takes at most 32 bytes besides x0: the
+// several r values a block when their rows are short, but never so many that
+// a worker has fewer than four blocks to fill, and several blocks an r when
+// they are long.  A row's prefix takes at most 32 bytes besides x0: the
 // grid's check leaves an r text at most 22 characters (a sign, a point, 18
 // digits, one more decimal and a 0 before the point).
 struct table_layout {
-  table_layout(const sweep_options& options, std::int32_t r_count) {
+  table_layout(const sweep_options& options, std::int32_t r_count, std::int32_t workers) {
     constexpr std::size_t block_bytes = std::size_t{1} << 18;
     const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
     const auto points = static_cast<std::size_t>(options.points);
     rows_per_block = static_cast<std::int32_t>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, points));
     blocks_per_r = (options.points - 1) / rows_per_block + 1;
     const std::size_t r_fitting = blocks_per_r == 1 ? block_bytes / (row_bytes * points) : 1;
+    const std::int32_t r_shared = std::max(1, r_count / (4 * workers));
     r_per_block = static_cast<std::int32_t>(
-        std::clamp<std::size_t>(r_fitting, 1, static_cast<std::size_t>(std::max(r_count, 1))));
+        std::clamp<std::size_t>(r_fitting, 1, static_cast<std::size_t>(r_shared)));
     blocks = (std::int64_t{r_count} + r_per_block - 1) / r_per_block * blocks_per_r;
   }
   std::int32_t rows_per_block;
@@ -158,11 +160,10 @@ void fill_blocks(const sweep_options& options, const shard_indices& indices,
 
 int run_table(const sweep_options& options, text_sink& out) {
   const shard_indices indices(options.grid.size(), options.shard);
-  const table_layout layout(options, indices.count());
-  const auto units = static_cast<std::int32_t>(layout.blocks / layout.blocks_per_r);
-  const std::int32_t workers = worker_count(options, units);
+  const std::int32_t workers = worker_count(options, indices.count());
+  const table_layout layout(options, indices.count(), workers);
   block_window window(window_size(workers, layout), layout.blocks);
-  position_counter positions(units);
+  position_counter positions(static_cast<std::int32_t>(layout.blocks / layout.blocks_per_r));
 
   // The workers first: a thread that cannot be started leaves standard
   // output as it was.

@@ -103,12 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         grid_case{"rows in several blocks",
                   "--from 3.6 --to 3.7 --steps 2 --skip 10 --points 2500"}));
 
-// A grid with many r values and few points (the window goes round many
-// times), and one with few r values and many points (more threads than r
-// values, several blocks per r).
+// Grids with many r values and few points (many r values a block), with
+// more (the window goes round several times), and with few r values and many
+// points (more threads than r values, several blocks per r).
 TEST(SweepThreads, GiveTheSameBytes) {
   for (const std::string grid :
-       {"--from 2.9 --to 4 --steps 300 --points 3", "--from 3.5 --to 4 --steps 5 --points 2600"}) {
+       {"--from 2.9 --to 4 --steps 300 --points 3", "--from 2.9 --to 4 --steps 300 --skip 10 --points 200",
+        "--from 3.5 --to 4 --steps 5 --points 9000"}) {
     const std::string one_thread = sweep_output(grid + " --threads 1");
     EXPECT_EQ(one_thread, sweep_output(grid + " --threads 2")) << grid;
     EXPECT_EQ(one_thread, sweep_output(grid + " --threads 7")) << grid;
