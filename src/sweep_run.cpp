@@ -68,7 +68,8 @@ struct table_layout {
     constexpr std::size_t block_bytes = std::size_t{1} << 18;
     const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
     const auto points = static_cast<std::size_t>(options.points);
-    rows_per_block = static_cast<std::int32_t>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, points));
+    rows_per_block =
+        static_cast<std::int32_t>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, points));
     blocks_per_r = (options.points - 1) / rows_per_block + 1;
     const std::size_t r_fitting = blocks_per_r == 1 ? block_bytes / (row_bytes * points) : 1;
     const std::int32_t r_shared = std::max(1, r_count / (4 * workers));
@@ -87,22 +88,27 @@ struct table_layout {
 // that the writer is never what they wait for, at most eight (2 MiB), and
 // never more than 1024 blocks (256 MiB) in all.
 std::int64_t window_size(std::int32_t workers, const table_layout& layout) {
-  const std::int64_t per_worker = std::clamp<std::int64_t>(2 * std::int64_t{layout.blocks_per_r}, 4, 8);
-  return std::max<std::int64_t>(1, std::min({per_worker * workers, layout.blocks, std::int64_t{1024}}));
+  const std::int64_t per_worker =
+      std::clamp<std::int64_t>(2 * std::int64_t{layout.blocks_per_r}, 4, 8);
+  return std::max<std::int64_t>(
+      1, std::min({per_worker * workers, layout.blocks, std::int64_t{1024}}));
 }
 
-// Writes the rows of one r from its orbit into the blocks from first_block
-// on, its rows_per_block rows each, publishing each block it completes but
-// the last when that block is shared with the next r.  Returns false once
-// the window has stopped.
+// A worker's rows: the orbits of a unit of work written into its blocks,
+// each block published once it is complete, in the room kept from one unit
+// to the next.
 class block_filler {
  public:
   block_filler(const sweep_options& options, const table_layout& layout, block_window& window)
-      : options_(options), layout_(layout), window_(window),
+      : options_(options),
+        layout_(layout),
+        window_(window),
         values_(static_cast<std::size_t>(layout.rows_per_block)) {}
 
-  // The rows of the r values of one unit of work: the positions
-  // [first, last) of the shard, which start block first_block.
+  // The rows of the r values of one unit of work, the positions [first,
+  // last) of the shard, from block first_block on: one block for all of
+  // them, or blocks_per_r blocks for the one r.  False once the window has
+  // stopped.
   bool fill(const shard_indices& indices, std::int64_t first, std::int64_t last,
             std::int64_t first_block) {
     text_block* text = nullptr;

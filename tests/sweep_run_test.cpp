@@ -107,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
 // more (the window goes round several times), and with few r values and many
 // points (more threads than r values, several blocks per r).
 TEST(SweepThreads, GiveTheSameBytes) {
-  for (const std::string grid :
-       {"--from 2.9 --to 4 --steps 300 --points 3", "--from 2.9 --to 4 --steps 300 --skip 10 --points 200",
-        "--from 3.5 --to 4 --steps 5 --points 9000"}) {
+  for (const std::string grid : {"--from 2.9 --to 4 --steps 300 --points 3",
+                                 "--from 2.9 --to 4 --steps 300 --skip 10 --points 200",
+                                 "--from 3.5 --to 4 --steps 5 --points 9000"}) {
     const std::string one_thread = sweep_output(grid + " --threads 1");
     EXPECT_EQ(one_thread, sweep_output(grid + " --threads 2")) << grid;
     EXPECT_EQ(one_thread, sweep_output(grid + " --threads 7")) << grid;
