@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "extended_real.h"
-#include "logistic_map.h"
+#include "extended/real.h"
+#include "map/logistic_map.h"
 #include "ratio_reporter.h"
 
 namespace {

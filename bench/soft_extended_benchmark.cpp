@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "extended_real.h"
-#include "floating_point_environment.h"
-#include "logistic_map_loop.h"
+#include "extended/floating_point_environment.h"
+#include "extended/real.h"
+#include "extended/soft_extended.h"
+#include "map/loop.h"
 #include "ratio_reporter.h"
-#include "soft_extended.h"
 
 namespace {
 constexpr std::int32_t steps = 1'000'000;

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "logistic_map.h"
+#include "map/logistic_map.h"
 #include "ratio_reporter.h"
-#include "sweep_grid.h"
-#include "sweep_options.h"
-#include "sweep_orbit.h"
-#include "sweep_run.h"
-#include "text_sink.h"
-#include "whole_real.h"
+#include "sweep/grid.h"
+#include "sweep/options.h"
+#include "sweep/orbit.h"
+#include "sweep/run.h"
+#include "sweep/text_sink.h"
+#include "sweep/whole_real.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <string>
 #include <string_view>
 
-#include "char_source.h"
-#include "decimal_scanner.h"
-#include "dialogue.h"
-#include "extended_real.h"
-#include "floating_point_environment.h"
-#include "number_reader.h"
-#include "test_support.h"
+#include "dialogue/dialogue.h"
+#include "extended/floating_point_environment.h"
+#include "extended/real.h"
+#include "reader/char_source.h"
+#include "reader/number_reader.h"
+#include "reader/scanner.h"
+#include "support/test_support.h"
 
 namespace {
 

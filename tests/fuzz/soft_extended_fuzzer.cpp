@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "extended_real.h"
-#include "floating_point_environment.h"
-#include "logistic_map_loop.h"
-#include "soft_extended.h"
+#include "extended/floating_point_environment.h"
+#include "extended/real.h"
+#include "extended/soft_extended.h"
+#include "map/loop.h"
 
 namespace {
 

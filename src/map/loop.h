@@ -1,0 +1,49 @@
+// The iteration itself, for any type that provides the extended format's
+// arithmetic: the processor's long double or a software implementation.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "extended/real.h"
+#include "map/soft_step.h"
+#include "map/step.h"
+
+// Every orbit in a finite format is eventually periodic, and in the periodic
+// windows of r it lands on its cycle within a few thousand steps.  The loop
+// runs in stretches of doubling length, each compared step by step with its
+// first value (Brent), so the check needs constant memory and, once a stretch
+// starts on the cycle and is at least a period long, sees the return.  From a
+// value identical in all bits to one seen d steps before, the orbit repeats
+// with period d, so x(n) = x(k + (n - k) mod d): skipping whole periods leaves
+// the result bit for bit that of taking every step.
+//
+// Real needs the arithmetic, or a make_logistic_step(r) of its own, plus
+// may_be_identical(a, b), a cheap test that is false only when a and b
+// differ, and identical(a, b), the exact one.
+template <class Real>
+Real iterate_map(Real r, Real x0, std::int32_t n) {
+  const auto step = make_logistic_step(r);
+  Real x = x0;
+  // Doubled after each stretch without a return, all of them full length but
+  // the run's last: it reaches 2^m only after 2^m - 1 steps, so within 2^31.
+  std::uint32_t stretch_length = 1;
+  for (auto steps_left = static_cast<std::uint32_t>(n > 0 ? n : 0); steps_left != 0;) {
+    const Real checkpoint = x;
+    const std::uint32_t stretch = std::min(stretch_length, steps_left);
+    std::uint32_t taken = 0;
+    while (taken != stretch) {
+      x = step(x);
+      ++taken;
+      // The cheap test is off the dependency chain of x and almost never true.
+      if (may_be_identical(x, checkpoint) && identical(x, checkpoint)) [[unlikely]] break;
+    }
+    steps_left -= taken;
+    if (identical(x, checkpoint)) {
+      steps_left %= taken;  // from here the orbit repeats every `taken` steps
+    } else {
+      stretch_length *= 2;
+    }
+  }
+  return x;
+}

@@ -1,0 +1,70 @@
+// The count matrix of --density, for dense grids where dots would merge into
+// a blot: how many points fall into each cell of COLUMNS values of r by ROWS
+// values of x(n), written for gnuplot's "matrix with image".
+//
+// r index i of K goes to column floor(i COLUMNS / K); x(n), narrowed to
+// binary64 as the table shows it, to row floor(x ROWS) when 0 <= x < 1 and to
+// the top row when x = 1; other values (NaN, infinities, outside [0, 1]) are
+// not counted.  Both are computed exactly in integers, so every platform
+// counts alike.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extended/wide_multiply.h"
+#include "sweep/options.h"
+#include "sweep/text_sink.h"
+
+// The row of x, or none.  Inline: it is called for every point, and an
+// optional returned through memory costs more than the computation.
+inline std::optional<std::int32_t> density_row(double x, std::int32_t rows) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  constexpr std::uint64_t one = 0x3FF0000000000000u;
+  if ((bits & ~sign) == 0) return 0;  // +0 and -0
+  if (bits == one) return rows - 1;
+  // Negative values have the sign bit on top, and the positive ones from 1 on,
+  // infinity and NaN sort above 1 as integers.
+  if (bits > one) return std::nullopt;
+  // x = significand * 2^-shift with shift >= 53, so floor(x rows) is the
+  // product significand * rows, at most 67 bits, shifted down.
+  const auto biased_exponent = static_cast<int>(bits >> 52);
+  constexpr std::uint64_t fraction_bits = (std::uint64_t{1} << 52) - 1;
+  const std::uint64_t significand =
+      (bits & fraction_bits) | (biased_exponent != 0 ? std::uint64_t{1} << 52 : 0);
+  const int shift = 1075 - (biased_exponent != 0 ? biased_exponent : 1);
+  const wide_product product = multiply_wide(significand, static_cast<std::uint64_t>(rows));
+  if (shift >= 128) return 0;
+  const std::uint64_t row = shift >= 64 ? product.high >> (shift - 64)
+                                        : (product.high << (64 - shift)) | (product.low >> shift);
+  return static_cast<std::int32_t>(row);
+}
+
+std::int32_t density_column(std::int32_t r_index, std::int32_t r_count, std::int32_t columns);
+
+// The line before the counts, a gnuplot comment.
+std::string density_header(density_size size, std::string_view from, std::string_view to);
+
+// Counts that any number of threads add to; the sums do not depend on the order.
+class density_matrix {
+ public:
+  explicit density_matrix(density_size size);
+  // Adds one column's counts, size.rows of them, the first for x near 0.
+  void add(std::int32_t column, std::span<const std::uint64_t> counts);
+  // The rows of counts, the first for x near 0 (the bottom of the picture),
+  // each a line of size.columns counts separated by single spaces.  0 or the
+  // error number of the first write that failed.
+  int write(text_sink& out) const;
+
+ private:
+  density_size size_;
+  std::mutex mutex_;
+  std::vector<std::uint64_t> counts_;  // column after column
+};

@@ -1,0 +1,256 @@
+#include "sweep/run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "sweep/block_window.h"
+#include "sweep/density.h"
+#include "sweep/orbit.h"
+#include "sweep/rows.h"
+#include "sweep/whole_real.h"
+#include "sweep/worker_threads.h"
+
+namespace {
+
+// The grid indices of the shard's r values, i = first + position * stride,
+// in grid order.
+class shard_indices {
+ public:
+  shard_indices(std::int32_t grid_size, sweep_shard shard)
+      : first_(shard.index - 1),
+        stride_(shard.count),
+        count_(first_ < grid_size ? (grid_size - 1 - first_) / stride_ + 1 : 0) {}
+  [[nodiscard]] std::int32_t count() const { return count_; }
+  [[nodiscard]] std::int32_t at(std::int64_t position) const {
+    return static_cast<std::int32_t>(first_ + position * stride_);
+  }
+
+ private:
+  std::int32_t first_;
+  std::int32_t stride_;
+  std::int32_t count_;
+};
+
+// Hands out the shard's positions in order, one at a time, to any thread.
+class position_counter {
+ public:
+  explicit position_counter(std::int32_t count) : count_(count) {}
+  // The next position, or -1 when there is none left.
+  std::int64_t take() {
+    const std::int64_t position = next_.fetch_add(1, std::memory_order_relaxed);
+    return position < count_ ? position : -1;
+  }
+
+ private:
+  std::atomic<std::int64_t> next_{0};
+  std::int64_t count_;
+};
+
+// The orbit of the r that r_text, one of the grid's, names.
+sweep_orbit orbit_of(const sweep_options& options, const std::string& r_text) {
+  return sweep_orbit(read_whole_real(r_text).value, options.x0, options.skip);
+}
+
+std::int32_t worker_count(const sweep_options& options, std::int32_t positions) {
+  return std::max(1, std::min(options.threads, positions));
+}
+
+// The rows in blocks of about 256 KiB, which the writer writes in one go:
+// several r values a block when their rows are short, but never so many that
+// a worker has fewer than four blocks to fill, and several blocks an r when
+// they are long.  A row's prefix takes at most 32 bytes besides x0: the
+// grid's check leaves an r text at most 22 characters (a sign, a point, 18
+// digits, one more decimal and a 0 before the point).
+struct table_layout {
+  table_layout(const sweep_options& options, std::int32_t r_count, std::int32_t workers) {
+    constexpr std::size_t block_bytes = std::size_t{1} << 18;
+    const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
+    const auto points = static_cast<std::size_t>(options.points);
+    rows_per_block =
+        static_cast<std::int32_t>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, points));
+    blocks_per_r = (options.points - 1) / rows_per_block + 1;
+    const std::size_t r_fitting = blocks_per_r == 1 ? block_bytes / (row_bytes * points) : 1;
+    const std::int32_t r_shared = std::max(1, r_count / (4 * workers));
+    r_per_block = static_cast<std::int32_t>(
+        std::clamp<std::size_t>(r_fitting, 1, static_cast<std::size_t>(r_shared)));
+    blocks = (std::int64_t{r_count} + r_per_block - 1) / r_per_block * blocks_per_r;
+  }
+  std::int32_t rows_per_block;
+  std::int32_t blocks_per_r;  // more than 1 only when r_per_block is 1
+  std::int32_t r_per_block;
+  std::int64_t blocks;
+};
+
+// Enough blocks in flight for every worker to be two of its units of work
+// ahead of the writer, within bounds: at least four blocks a worker, so
+// that the writer is never what they wait for, at most eight (2 MiB), and
+// never more than 1024 blocks (256 MiB) in all.
+std::int64_t window_size(std::int32_t workers, const table_layout& layout) {
+  const std::int64_t per_worker =
+      std::clamp<std::int64_t>(2 * std::int64_t{layout.blocks_per_r}, 4, 8);
+  return std::max<std::int64_t>(
+      1, std::min({per_worker * workers, layout.blocks, std::int64_t{1024}}));
+}
+
+// A worker's rows: the orbits of a unit of work written into its blocks,
+// each block published once it is complete, in the room kept from one unit
+// to the next.
+class block_filler {
+ public:
+  block_filler(const sweep_options& options, const table_layout& layout, block_window& window)
+      : options_(options),
+        layout_(layout),
+        window_(window),
+        values_(static_cast<std::size_t>(layout.rows_per_block)) {}
+
+  // The rows of the r values of one unit of work, the positions [first,
+  // last) of the shard, from block first_block on: one block for all of
+  // them, or blocks_per_r blocks for the one r.  False once the window has
+  // stopped.
+  bool fill(const shard_indices& indices, std::int64_t first, std::int64_t last,
+            std::int64_t first_block) {
+    text_block* text = nullptr;
+    for (std::int64_t position = first; position != last; ++position) {
+      const std::string r_text = options_.grid.text(indices.at(position));
+      const std::string prefix = r_text + '\t' + options_.x0_text + '\t';
+      sweep_orbit orbit = orbit_of(options_, r_text);
+      for (std::int32_t b = 0; b < layout_.blocks_per_r; ++b) {
+        if (text == nullptr) {
+          text = window_.claim(first_block + b);
+          if (text == nullptr) return false;
+          text->size = 0;
+        }
+        append_rows(*text, prefix, orbit, b * layout_.rows_per_block);
+        if (layout_.blocks_per_r > 1) {
+          window_.publish(first_block + b);
+          text = nullptr;
+        }
+      }
+    }
+    if (text != nullptr) window_.publish(first_block);
+    return true;
+  }
+
+ private:
+  void append_rows(text_block& text, const std::string& prefix, sweep_orbit& orbit,
+                   std::int32_t first_row) {
+    const auto rows =
+        static_cast<std::size_t>(std::min(layout_.rows_per_block, options_.points - first_row));
+    const std::span<extended_real> values(values_.data(), rows);
+    orbit.fill(values);
+    const std::size_t room = text.size + rows_room(rows, prefix);
+    if (text.room.size() < room) text.room.resize(room);
+    char* const first = text.room.data() + text.size;
+    text.size += static_cast<std::size_t>(
+        write_rows(first, prefix, options_.skip + first_row, values) - first);
+  }
+
+  const sweep_options& options_;
+  const table_layout& layout_;
+  block_window& window_;
+  std::vector<extended_real> values_;
+};
+
+// One worker of the table: takes units of work in order and fills their blocks.
+void fill_blocks(const sweep_options& options, const shard_indices& indices,
+                 const table_layout& layout, position_counter& units, block_window& window) {
+  block_filler filler(options, layout, window);
+  for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
+    const std::int64_t first = unit * layout.r_per_block;
+    const std::int64_t last = std::min<std::int64_t>(first + layout.r_per_block, indices.count());
+    if (!filler.fill(indices, first, last, unit * layout.blocks_per_r)) return;
+  }
+}
+
+int run_table(const sweep_options& options, text_sink& out) {
+  const shard_indices indices(options.grid.size(), options.shard);
+  const std::int32_t workers = worker_count(options, indices.count());
+  const table_layout layout(options, indices.count(), workers);
+  block_window window(window_size(workers, layout), layout.blocks);
+  position_counter positions(static_cast<std::int32_t>(layout.blocks / layout.blocks_per_r));
+
+  // The workers first: a thread that cannot be started leaves standard
+  // output as it was.
+  worker_threads threads(
+      workers, [&] { fill_blocks(options, indices, layout, positions, window); },
+      [&] { window.stop(); });
+  int error = out.write(sweep_table_header);
+  for (std::int64_t block = 0; block < layout.blocks && error == 0; ++block) {
+    const text_block* const text = window.next();
+    if (text == nullptr) break;  // a worker failed; join() says why
+    error = out.write(text->text());
+    window.release();
+  }
+  if (error != 0) window.stop();
+  threads.join();
+  return error != 0 ? error : out.flush();
+}
+
+// One worker of the density matrix: takes r values in order and counts
+// their points, one column at a time.
+void count_points(const sweep_options& options, const shard_indices& indices,
+                  position_counter& positions, const std::atomic<bool>& stopped,
+                  density_matrix& matrix) {
+  const density_size size = *options.density;
+  constexpr std::size_t block_size = 4096;
+  std::vector<extended_real> values(
+      std::min<std::size_t>(block_size, static_cast<std::size_t>(options.points)));
+  std::vector<double> narrowed(values.size());
+  std::vector<std::uint64_t> counts(static_cast<std::size_t>(size.rows));
+  std::int32_t column = -1;
+  const auto add_counts = [&] {
+    if (column >= 0) matrix.add(column, counts);
+    std::fill(counts.begin(), counts.end(), 0);
+  };
+  for (std::int64_t position = positions.take(); position >= 0 && !stopped;
+       position = positions.take()) {
+    const std::int32_t i = indices.at(position);
+    const std::int32_t r_column = density_column(i, options.grid.size(), size.columns);
+    if (r_column != column) {
+      add_counts();
+      column = r_column;
+    }
+    sweep_orbit orbit = orbit_of(options, options.grid.text(i));
+    for (std::int32_t done = 0; done < options.points;) {
+      const auto count = std::min(values.size(), static_cast<std::size_t>(options.points - done));
+      const std::span<extended_real> block_values(values.data(), count);
+      orbit.fill(block_values);
+      // Narrowed in a pass of their own: on x86 each goes out of the x87
+      // through memory, and read back at once it would wait for the store.
+      std::transform(block_values.begin(), block_values.end(), narrowed.begin(),
+                     [](extended_real x) { return narrow_to_binary64(x); });
+      for (std::size_t k = 0; k < count; ++k) {
+        if (const auto row = density_row(narrowed[k], size.rows)) {
+          ++counts[static_cast<std::size_t>(*row)];
+        }
+      }
+      done += static_cast<std::int32_t>(count);
+    }
+  }
+  add_counts();
+}
+
+int run_density(const sweep_options& options, text_sink& out) {
+  const density_size size = *options.density;
+  const shard_indices indices(options.grid.size(), options.shard);
+  density_matrix matrix(size);
+  position_counter positions(indices.count());
+  std::atomic<bool> stopped{false};
+  worker_threads threads(
+      worker_count(options, indices.count()),
+      [&] { count_points(options, indices, positions, stopped, matrix); }, [&] { stopped = true; });
+  threads.join();
+  const std::string header =
+      density_header(size, options.grid.text(0), options.grid.text(options.grid.size() - 1));
+  if (const int error = out.write(header); error != 0) return error;
+  if (const int error = matrix.write(out); error != 0) return error;
+  return out.flush();
+}
+
+}  // namespace
+
+int run_sweep(const sweep_options& options, text_sink& out) {
+  return options.density ? run_density(options, out) : run_table(options, out);
+}

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# scripts/bifurcation with the sweep program against single runs of the
+# program: the rows of small grids, the options refused before any sweep,
+# sweeps that fail, and the two pictures.
+#   bifurcation_test.sh SCRIPT PROGRAM SWEEP
+set -uo pipefail
+script=$1 program=$2 sweep=$3
+tests=$(dirname "$0")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail_case() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The row a single run gives: r, x0, n as given, and the value as printed.
+single_run_row() {
+  local r=$1 x0=$2 n=$3 line
+  line=$("$program" <<<"$r $x0 $n") || return 1
+  printf '%s\t%s\t%s\t%s\n' "$r" "$x0" "$n" "${line##* = }"
+}
+
+pixels() {
+  python3 "$tests/../support/png_pixels.py" "$@"
+}
+
+is_png() {
+  [[ $(head -c 8 "$1" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]]
+}
+
+# Each case: the options, the r values they must give (exact text), then x0,
+# the first n and the count of n.
+grids=(
+  "--from 2.5 --to 3.9 --steps 3 --x0 .5 --skip 0 --points 3|2.5 3.2 3.9|.5|0|3"
+  "--from 3 --to 4 --steps 4 --x0 0.3 --skip 998 --points 2 --threads 1|3 3.33 3.66 4|0.3|998|2"
+  "--from=-0.5 --to=0.25 --steps=4 --x0=0.7e0 --skip=5 --points=1|-0.5 -0.25 0 0.25|0.7e0|5|1"
+  "--from 3.7 --to 3.7 --steps 1 --x0 0.5 --skip 100 --points 1|3.7|0.5|100|1"
+  "--from 3.56995 --to 3.57 --steps 3 --x0 0.5 --skip 7 --points 2 --threads=3|3.56995 3.569975 3.57|0.5|7|2"
+)
+for case in "${grids[@]}"; do
+  IFS='|' read -r options rs x0 skip points <<<"$case"
+  read -ra args <<<"$options"
+  expected=$work/expected.tsv
+  printf '# r\tx0\tn\tx(n)\n' >"$expected"
+  for r in $rs; do
+    for ((n = skip; n < skip + points; n++)); do single_run_row "$r" "$x0" "$n" >>"$expected"; done
+  done
+  rm -f "$work/grid.tsv" "$work/grid.png"
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --out "$work/grid" 2>"$work/err"; then
+    fail_case "$options: failed: $(cat "$work/err")"
+  elif ! diff -u "$expected" "$work/grid.tsv" >&2; then
+    fail_case "$options: rows differ from single runs"
+  elif ! is_png "$work/grid.png"; then
+    fail_case "$options: no PNG image"
+  fi
+done
+
+# A sweep that only records that it was started.
+recorder=$work/recorder
+printf '#!/bin/sh\necho started >>"%s"\n' "$work/started" >"$recorder"
+chmod +x "$recorder"
+
+# Each case: the sweep, the options, then the message that must be the whole
+# standard error.  The recorder stands for the sweep where the script alone
+# refuses; the sweep's own refusals must reach the user as they are.
+refused=(
+  "$recorder|--colour red|bifurcation: unknown option: --colour"
+  "$recorder|--shard 1/2|bifurcation: unknown option: --shard"
+  "$recorder|3.5|bifurcation: unknown option: 3.5"
+  "$recorder|--steps|bifurcation: --steps: missing argument"
+  "$recorder|--picture|bifurcation: --picture: missing argument"
+  "$recorder|--picture lines|bifurcation: --picture: not auto, dots or density: lines"
+  "$recorder|--from 3 --to 3 --steps 1 --picture density|bifurcation: --picture density: needs two values of r or more, not --steps 1"
+  "$recorder|--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
+  "$recorder|--out $work/|bifurcation: --out: no file name: $work/"
+  "$sweep|--from abc|logistic-map-sweep: --from: not a number: abc"
+  "$sweep|--to 4e0|logistic-map-sweep: --to: not a number: 4e0"
+  "$sweep|--from 3..5|logistic-map-sweep: --from: not a number: 3..5"
+  "$sweep|--steps 0|logistic-map-sweep: --steps: must be at least 1: 0"
+  "$sweep|--steps 1.5|logistic-map-sweep: --steps: not a number: 1.5"
+  "$sweep|--points 0|logistic-map-sweep: --points: must be at least 1: 0"
+  "$sweep|--threads 0|logistic-map-sweep: --threads: must be at least 1: 0"
+  "$sweep|--threads=|logistic-map-sweep: --threads: not a number: "
+  "$sweep|--skip -1|logistic-map-sweep: --skip: not a number: -1"
+  "$sweep|--skip 99999999999|logistic-map-sweep: --skip: too large: 99999999999"
+  "$sweep|--skip 2147483647 --points 2|logistic-map-sweep: --skip, --points: step counts beyond 2147483647"
+  "$sweep|--x0 abc|logistic-map-sweep: --x0: not a number: abc"
+  "$sweep|--x0 0x10|logistic-map-sweep: --x0: not a number: 0x10"
+  "$sweep|--x0 1e99999|logistic-map-sweep: --x0: out of range: 1e99999"
+  "$sweep|--from 3 --to 2.9|logistic-map-sweep: --to is below --from: 2.9 < 3"
+  "$sweep|--from 3 --to 4 --steps 1|logistic-map-sweep: --steps 1 gives one value of r: --to must equal --from"
+  "$sweep|--from 1.23456789012345 --to 4 --steps 10000|logistic-map-sweep: --from, --to: too many digits"
+)
+for case in "${refused[@]}"; do
+  IFS='|' read -r stub options message <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work/started" "$work"/bifurcation.*
+  (cd "$work" && LOGISTIC_MAP_SWEEP=$stub "$script" "${args[@]}" >"$work/out" 2>"$work/err")
+  status=$?
+  if ((status == 0)); then
+    fail_case "$options: accepted"
+  elif [[ $(cat "$work/err") != "$message" || -s $work/out ]]; then
+    fail_case "$options: standard error '$(cat "$work/err")', expected '$message'"
+  elif [[ -e $work/started ]]; then
+    fail_case "$options: the sweep was started"
+  elif compgen -G "$work/bifurcation.*" >/dev/null; then
+    fail_case "$options: left $(cd "$work" && echo bifurcation.*)"
+  fi
+done
+
+# Sweeps that fail after writing part of the table, fail without a word, or
+# are not there; the real one when its output is cut short by a file size limit.
+partial=$work/partial
+printf '#!/bin/sh\nprintf "# r\\tx0\\tn\\tx(n)\\n3\\t0.3\\t1000\\t0.5\\n"\n' >"$partial"
+printf 'echo "logistic-map-sweep: lost its way" >&2\nexit 3\n' >>"$partial"
+chmod +x "$partial"
+
+# Each case: the sweep, the options, then the whole standard error.
+failing=(
+  "$partial|--steps 3|logistic-map-sweep: lost its way"
+  "false|--steps 3|bifurcation: $(type -P false) failed with status 1"
+  "$work/none|--steps 3|bifurcation: LOGISTIC_MAP_SWEEP: not an executable file: $work/none"
+  "$sweep|--steps 2000 --points 100|logistic-map-sweep: write error: File too large"
+)
+for case in "${failing[@]}"; do
+  IFS='|' read -r stub options expected <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/grid.*
+  # A write beyond 64 KiB fails with EFBIG instead of killing the writer.
+  (trap '' XFSZ && ulimit -f 64 &&
+    LOGISTIC_MAP_SWEEP=$stub "$script" "${args[@]}" --out "$work/grid" >"$work/out" 2>"$work/err")
+  status=$?
+  if ((status == 0)); then
+    fail_case "$stub $options: succeeded"
+  elif [[ $(cat "$work/err") != "$expected" ]]; then
+    fail_case "$stub $options: standard error '$(cat "$work/err")', expected '$expected'"
+  elif compgen -G "$work/grid.*" >/dev/null; then
+    fail_case "$stub $options: left $(cd "$work" && echo grid.*) despite the failure"
+  fi
+done
+
+# The number of distinct colours of an image, if all are grey.
+grey_levels() {
+  local count kind
+  read -r count kind < <(pixels colours "$1") && [[ $kind == grey ]] && echo "$count"
+}
+
+# Each case: the options, then the picture they must draw.  The dots picture
+# has black, white and a few greys of its lettering; the density picture
+# shades points in many more.
+pictures=(
+  "|dots"
+  "--from 3.82 --to 3.86 --steps 400 --points 500|dots"
+  "--from 3.82 --to 3.86 --steps 400 --points 501|density"
+  "--from 3.82 --to 3.86 --steps 400 --points 501 --picture dots|dots"
+  "--from 3.5 --to 4 --steps 200 --points 200 --picture density|density"
+  "--from 3.7 --to 3.7 --steps 1 --points 200001|dots"
+)
+for case in "${pictures[@]}"; do
+  IFS='|' read -r options picture <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/picture.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --out "$work/picture" 2>"$work/err"; then
+    fail_case "$options: failed: $(cat "$work/err")"
+    continue
+  fi
+  levels=$(grey_levels "$work/picture.png")
+  if ! is_png "$work/picture.png" || [[ -z $levels ]]; then
+    fail_case "$options: no grey PNG image"
+  elif [[ $picture == dots ]] && ((levels > 16)); then
+    fail_case "$options: $levels grey levels, not a dots picture"
+  elif [[ $picture == density ]] && ((levels <= 32)); then
+    fail_case "$options: only $levels grey levels, not a density picture"
+  fi
+done
+
+# Nothing to draw: every value beyond 4 overflows.  The table stays, the
+# picture goes, and gnuplot's complaint is one line.
+rm -f "$work"/void.*
+LOGISTIC_MAP_SWEEP=$sweep "$script" --from 4.5 --to 5 --steps 10 --points 10 --out "$work/void" 2>"$work/err"
+status=$?
+if ((status == 0)) || [[ $(wc -l <"$work/err") != 1 || $(cat "$work/err") != "bifurcation: gnuplot: "?* ]]; then
+  fail_case "nothing to draw: status $status, standard error '$(cat "$work/err")'"
+elif [[ -e $work/void.png || ! -s $work/void.tsv ]]; then
+  fail_case "nothing to draw: left $(cd "$work" && echo void.*)"
+fi
+
+# The density picture puts each point where it is: r = 3.2 (period 2) in the
+# left half of the plot area, r = 3.5 (period 4) in the right, each value
+# x(n) in the pixel row of its count, from x = 0 at the bottom (row 739 of the
+# image) to 1 at the top (row 60), and nothing else inside the frame and its
+# tics.  Within a pixel of that row, for the values the table gives.
+LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.5 --steps 2 --skip 1000 --points 4 \
+  --picture density --out "$work/placed" 2>"$work/err" || fail_case "placed points: $(cat "$work/err")"
+for half in "3.2 90 570" "3.5 590 1070"; do
+  read -r r left right <<<"$half"
+  expected=$(awk -F '\t' -v r="$r" '$1 == r { print 739 - int($4 * 680) }' "$work/placed.tsv" | sort -u)
+  marked=$(pixels marked-rows "$work/placed.png" "$left" "$right" 72 728)
+  # Every marked row next to an expected one, and the other way round.
+  misplaced=$(awk 'NR == FNR { want[$1] = 1; next }
+                   { seen[$1] = 1; if (!want[$1 - 1] && !want[$1] && !want[$1 + 1]) print "marked " $1 }
+                   END { for (y in want) if (!seen[y - 1] && !seen[y] && !seen[y + 1]) print "blank " y }' \
+                <(echo "$expected") <(echo "$marked"))
+  [[ -n $expected && -z $misplaced ]] ||
+    fail_case "density picture, r = $r: rows $(paste -sd ' ' <<<"$expected") expected marked," \
+      "found $(paste -sd ' ' <<<"$marked")"
+done
+
+((failures == 0)) || exit 1
+echo "all bifurcation cases passed"

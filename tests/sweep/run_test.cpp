@@ -1,0 +1,165 @@
+// The sweep against the program itself: every row is what the dialogue
+// prints for its r, x0 and n; the bytes do not depend on the threads; shards
+// are the whole, split; a write error stops the sweep.
+#include "sweep/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogue/dialogue.h"
+#include "reader/char_source.h"
+#include "sweep/rows.h"
+#include "sweep/test_support.h"
+
+namespace {
+
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+// What the program's dialogue writes for each "r x0 n" input, all in one
+// file, one line each: "r = x0 = n = x<n> = <value>".
+std::vector<std::string> dialogue_lines(const std::vector<std::string>& inputs) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
+  if (!out) {
+    ADD_FAILURE() << "no temporary file: " << std::strerror(errno);
+    return {};
+  }
+  for (const std::string& input : inputs) {
+    string_source in(input);
+    EXPECT_EQ(0, run_dialogue(in, out.get(), stderr)) << input;
+  }
+  std::rewind(out.get());
+  std::string text;
+  for (int c; (c = std::getc(out.get())) != EOF;) text += static_cast<char>(c);
+  return lines_of(text);
+}
+
+struct grid_case {
+  const char* regime;
+  const char* options;
+};
+
+void PrintTo(const grid_case& c, std::ostream* os) { *os << c.regime << ": " << c.options; }
+
+class SweepRows : public testing::TestWithParam<grid_case> {};
+
+// The table has a row for each r of the grid in order and each n in order,
+// and each row's value is the dialogue's for that r, x0 and n.
+TEST_P(SweepRows, AreTheDialoguesOwnResults) {
+  const std::string line = GetParam().options + std::string(" --threads 3");
+  const sweep_options options = options_of(line);
+  const std::vector<std::string> rows = lines_of(sweep_output(line));
+  ASSERT_EQ(
+      1 + static_cast<std::size_t>(options.grid.size()) * static_cast<std::size_t>(options.points),
+      rows.size());
+  EXPECT_EQ(sweep_table_header, rows[0] + "\n");
+
+  std::vector<std::string> inputs, expected_fields;
+  for (std::int32_t i = 0; i < options.grid.size(); ++i) {
+    for (std::int32_t k = 0; k < options.points; ++k) {
+      const std::string r = options.grid.text(i), n = std::to_string(options.skip + k);
+      inputs.push_back(r + " " + options.x0_text + " " + n);
+      expected_fields.push_back(r + "\t" + options.x0_text + "\t" + n);
+    }
+  }
+  const std::vector<std::string> dialogues = dialogue_lines(inputs);
+  ASSERT_EQ(inputs.size(), dialogues.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    const std::vector<std::string> row = fields_of(rows[k + 1]);
+    ASSERT_EQ(4u, row.size()) << rows[k + 1];
+    EXPECT_EQ(expected_fields[k], row[0] + "\t" + row[1] + "\t" + row[2]);
+    EXPECT_EQ(dialogues[k], "r = x0 = n = x" + row[2] + " = " + row[3]) << inputs[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regimes, SweepRows,
+    testing::Values(
+        grid_case{"chaos", "--from 3.9 --to 3.9 --steps 1 --x0 0.5 --skip 0 --points 150"},
+        grid_case{"the period-3 window", "--from 3.82 --to 3.84 --steps 5 --skip 1000 --points 12"},
+        // Negative r, r beyond 4 (the orbit leaves [0, 1] and grows past the
+        // binary64 range to -inf or inf), r = 0 and 4.
+        grid_case{"r outside [0, 4]", "--from -2 --to 4.5 --steps 14 --skip 0 --points 20"},
+        // A million steps and more skipped through the period skip, up to
+        // the last step count there is.
+        grid_case{"a long skip", "--from 3.83 --to 3.9 --steps 3 --skip 1000000 --points 4"},
+        grid_case{"the longest skip",
+                  "--from 3.2 --to 3.83 --steps 2 --skip 2147483640 --points 8"},
+        grid_case{"x0 with 25 digits",
+                  "--from 3.5 --to 4 --steps 3 --x0 0.1234567890123456789012345 --skip 500 "
+                  "--points 3"},
+        // More rows than one block holds: the orbit goes on across blocks.
+        grid_case{"rows in several blocks",
+                  "--from 3.6 --to 3.7 --steps 2 --skip 10 --points 2500"}));
+
+// Grids with many r values and few points (many r values a block), with
+// more (the window goes round several times), and with few r values and many
+// points (more threads than r values, several blocks per r).
+TEST(SweepThreads, GiveTheSameBytes) {
+  for (const std::string grid : {"--from 2.9 --to 4 --steps 300 --points 3",
+                                 "--from 2.9 --to 4 --steps 300 --skip 10 --points 200",
+                                 "--from 3.5 --to 4 --steps 5 --points 9000"}) {
+    const std::string one_thread = sweep_output(grid + " --threads 1");
+    EXPECT_EQ(one_thread, sweep_output(grid + " --threads 2")) << grid;
+    EXPECT_EQ(one_thread, sweep_output(grid + " --threads 7")) << grid;
+  }
+}
+
+// The rows of r index i are shard (i mod N) + 1's, in the whole's order.
+TEST(SweepShards, AreTheWholeSplitByRIndex) {
+  const std::string grid = "--from 3 --to 4 --steps 11 --skip 100 --points 3 --threads 2";
+  const std::vector<std::string> whole = lines_of(sweep_output(grid));
+  constexpr std::size_t points = 3;
+  for (const int count : {1, 3, 4, 11, 12}) {
+    for (int index = 1; index <= count; ++index) {
+      std::vector<std::string> expected = {whole[0]};
+      for (std::size_t row = 1; row < whole.size(); ++row) {
+        if ((row - 1) / points % static_cast<std::size_t>(count) ==
+            static_cast<std::size_t>(index - 1)) {
+          expected.push_back(whole[row]);
+        }
+      }
+      const std::string shard = std::to_string(index) + "/" + std::to_string(count);
+      EXPECT_EQ(expected, lines_of(sweep_output(grid + " --shard " + shard))) << shard;
+    }
+  }
+}
+
+// Fails every write from the given one on, and counts the writes tried.
+class failing_sink final : public text_sink {
+ public:
+  explicit failing_sink(int failing_from) : failing_from_(failing_from) {}
+  int write(std::string_view) override { return ++writes_ >= failing_from_ ? ENOSPC : 0; }
+  [[nodiscard]] int writes() const { return writes_; }
+
+ private:
+  int failing_from_;
+  int writes_ = 0;
+};
+
+// The header is the first write, then each block of rows or of the density
+// matrix's lines; nothing is written after the failed one, and in the table
+// the workers stop without filling the remaining thousands of blocks.
+TEST(SweepWriteError, StopsTheSweepAndIsReturned) {
+  for (const std::string density : {"", " --density 1000x1000"}) {
+    for (const int failing : {1, 2, 5}) {
+      failing_sink out(failing);
+      const std::string line = "--steps 4000 --points 200 --threads 4" + density;
+      EXPECT_EQ(ENOSPC, run_sweep(options_of(line), out)) << line;
+      EXPECT_EQ(failing, out.writes()) << line;
+    }
+  }
+}
+
+}  // namespace
