@@ -62,6 +62,8 @@ class density_matrix {
   // each a line of size.columns counts separated by single spaces.  0 or the
   // error number of the first write that failed.
   int write(text_sink& out) const;
+  // The counts column after column, each column's first for x near 0.
+  [[nodiscard]] std::span<const std::uint64_t> counts() const { return counts_; }
 
  private:
   density_size size_;

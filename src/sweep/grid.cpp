@@ -36,31 +36,44 @@ decimal_parts split_decimal(std::string_view name, std::string_view text) {
   return parts;
 }
 
-std::int64_t power_of_ten(int exponent) {
-  std::int64_t power = 1;
-  for (int k = 0; k < exponent; ++k) power *= 10;
-  return power;
-}
-
-std::int64_t digits_value(std::string_view digits) {
-  std::int64_t value = 0;
-  for (const char c : digits) value = value * 10 + (c - '0');
-  return value;
-}
-
 int decimal_digit_count(std::int64_t value) {
   int count = 1;
   for (; value >= 10; value /= 10) ++count;
   return count;
 }
 
-// The number in units of 10^-decimals, decimals at least its fraction's length.
-std::int64_t in_units(const decimal_parts& parts, int decimals) {
-  const auto fraction_length = static_cast<int>(parts.fraction.size());
-  const std::int64_t units =
-      digits_value(parts.whole) * power_of_ten(decimals) +
-      digits_value(parts.fraction) * power_of_ten(decimals - fraction_length);
-  return parts.negative ? -units : units;
+// The magnitude in units of 10^-decimals, decimals at least its fraction's length.
+uint128 in_units(const decimal_parts& parts, int decimals) {
+  uint128 units;
+  for (const char c : parts.whole) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
+  for (const char c : parts.fraction) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
+  for (auto k = static_cast<int>(parts.fraction.size()); k < decimals; ++k) units.multiply_add(10, 0);
+  return units;
+}
+
+// A sign and a magnitude, the sign off for zero.
+struct signed_units {
+  bool negative;
+  uint128 magnitude;
+};
+
+signed_units signed_in_units(const decimal_parts& parts, int decimals) {
+  const uint128 magnitude = in_units(parts, decimals);
+  return {parts.negative && !magnitude.is_zero(), magnitude};
+}
+
+bool less(const signed_units& a, const signed_units& b) {
+  if (a.negative != b.negative) return a.negative;
+  return a.negative ? b.magnitude < a.magnitude : a.magnitude < b.magnitude;
+}
+
+// to - from, for to >= from.
+uint128 difference(const signed_units& to, const signed_units& from) {
+  uint128 result = to.magnitude;
+  if (to.negative != from.negative) return result += from.magnitude;  // to >= 0 > from
+  if (!to.negative) return result -= from.magnitude;
+  result = from.magnitude;
+  return result -= to.magnitude;
 }
 
 }  // namespace
@@ -70,40 +83,52 @@ r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps) :
   const decimal_parts high = split_decimal("to", to);
   decimals_ = static_cast<int>(std::max(low.fraction.size(), high.fraction.size()));
   // The largest numerator, from * (K - 1) + i * (to - from), is below
-  // 3 * 10^(whole digits + decimals + digits of K - 1): within 64 bits when
-  // that exponent is at most 18.
+  // 3 * 10^(whole digits + decimals + digits of K - 1): within 128 bits when
+  // that exponent is at most 38.
   const std::int64_t intervals = steps - 1;
   const auto longest = static_cast<int>(std::max(low.whole.size(), high.whole.size()));
-  if (longest + decimals_ + decimal_digit_count(intervals) > 18) {
+  if (longest + decimals_ + decimal_digit_count(intervals) > 38) {
     throw option_error("--from, --to: too many digits");
   }
-  from_units_ = in_units(low, decimals_);
-  to_units_ = in_units(high, decimals_);
-  if (to_units_ < from_units_) {
+  const signed_units low_units = signed_in_units(low, decimals_);
+  const signed_units high_units = signed_in_units(high, decimals_);
+  if (less(high_units, low_units)) {
     throw option_error("--to is below --from: " + std::string(to) + " < " + std::string(from));
   }
-  if (intervals == 0 && to_units_ != from_units_) {
+  from_negative_ = low_units.negative;
+  from_units_ = low_units.magnitude;
+  span_units_ = difference(high_units, low_units);
+  if (intervals == 0 && !span_units_.is_zero()) {
     throw option_error("--steps 1 gives one value of r: --to must equal --from");
   }
-  intervals_ = std::max<std::int64_t>(intervals, 1);
+  intervals_ = static_cast<std::uint32_t>(std::max<std::int64_t>(intervals, 1));
   extra_decimals_ = intervals == 0 ? 0 : decimal_digit_count(intervals) + 1;
 }
 
 std::string r_grid::text(std::int32_t i) const {
-  std::int64_t numerator = from_units_ * intervals_ + i * (to_units_ - from_units_);
-  const bool negative = numerator < 0;
-  if (negative) numerator = -numerator;
-  const std::int64_t units = numerator / intervals_;
-  std::int64_t rest = numerator % intervals_;
-  const std::int64_t scale = power_of_ten(decimals_);
-
-  // The fraction: units' last decimals_ digits, then the long division's next
-  // extra_decimals_ digits, without trailing zeros.
-  std::string fraction(static_cast<std::size_t>(decimals_), '0');
-  std::int64_t low_units = units % scale;
-  for (auto digit = fraction.rbegin(); digit != fraction.rend(); ++digit, low_units /= 10) {
-    *digit = static_cast<char>('0' + low_units % 10);
+  // numerator = from * (K - 1) + i * (to - from), in sign and magnitude.
+  uint128 from_part = from_units_;
+  from_part.multiply_add(intervals_, 0);
+  uint128 numerator = span_units_;
+  numerator.multiply_add(static_cast<std::uint32_t>(i), 0);
+  bool negative = false;
+  if (!from_negative_) {
+    numerator += from_part;
+  } else if (numerator < from_part) {
+    negative = true;
+    numerator = from_part -= numerator;
+  } else {
+    numerator -= from_part;
   }
+  std::uint64_t rest = numerator.divide(intervals_);  // numerator now holds the units
+
+  // The fraction: the units' last decimals_ digits, then the long division's
+  // next extra_decimals_ digits, without trailing zeros.
+  std::string digits = numerator.decimal();
+  const auto decimals = static_cast<std::size_t>(decimals_);
+  if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+  std::string fraction = digits.substr(digits.size() - decimals);
+  digits.resize(digits.size() - decimals);
   for (int k = 0; k < extra_decimals_; ++k) {
     rest *= 10;
     fraction += static_cast<char>('0' + rest / intervals_);
@@ -111,8 +136,8 @@ std::string r_grid::text(std::int32_t i) const {
   }
   fraction.erase(std::min(fraction.find_last_not_of('0') + 1, fraction.size()));
 
-  std::string text = negative && (units != 0 || !fraction.empty()) ? "-" : "";
-  text += std::to_string(units / scale);
+  std::string text = negative && (digits != "0" || !fraction.empty()) ? "-" : "";
+  text += digits;
   if (!fraction.empty()) text += "." + fraction;
   return text;
 }

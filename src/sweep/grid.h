@@ -7,15 +7,22 @@
 // into the dialogue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "sweep/uint128.h"
+
 class r_grid {
  public:
+  // The most characters a text may have: a sign, a 0 before the point, the
+  // point and the 39 digits that the arithmetic's bound leaves at most.
+  static constexpr std::size_t longest_text = 42;
+
   // from and to: decimal numbers without exponent (2.8, -.5, 4.); steps >= 1.
   // Throws option_error for a text that is no such number, for ends whose
-  // digits would take the integer arithmetic beyond 64 bits, for to below
+  // digits would take the integer arithmetic beyond 128 bits, for to below
   // from, and for steps = 1 with to other than from.
   r_grid(std::string_view from, std::string_view to, std::int32_t steps);
 
@@ -24,10 +31,13 @@ class r_grid {
   [[nodiscard]] std::string text(std::int32_t i) const;
 
  private:
-  std::int64_t from_units_;  // the ends in units of 10^-decimals_
-  std::int64_t to_units_;
+  // The ends in units of 10^-decimals_: from as sign and magnitude, and
+  // to - from, which is never negative.
+  bool from_negative_;
+  uint128 from_units_;
+  uint128 span_units_;
   int decimals_;
-  std::int64_t intervals_;  // K - 1, or 1 for a single value
+  std::uint32_t intervals_;  // K - 1, or 1 for a single value
   int extra_decimals_;      // e, 0 for a single value
   std::int32_t steps_;
 };

@@ -60,13 +60,12 @@ std::int32_t worker_count(const sweep_options& options, std::int32_t positions) 
 // The rows in blocks of about 256 KiB, which the writer writes in one go:
 // several r values a block when their rows are short, but never so many that
 // a worker has fewer than four blocks to fill, and several blocks an r when
-// they are long.  A row's prefix takes at most 32 bytes besides x0: the
-// grid's check leaves an r text at most 22 characters (a sign, a point, 18
-// digits, one more decimal and a 0 before the point).
+// they are long.  A row's prefix is an r text, x0 and two tabs.
 struct table_layout {
   table_layout(const sweep_options& options, std::int32_t r_count, std::int32_t workers) {
     constexpr std::size_t block_bytes = std::size_t{1} << 18;
-    const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
+    const std::size_t row_bytes =
+        r_grid::longest_text + 2 + options.x0_text.size() + max_row_tail_size;
     const auto points = static_cast<std::size_t>(options.points);
     rows_per_block =
         static_cast<std::int32_t>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, points));
@@ -233,23 +232,31 @@ void count_points(const sweep_options& options, const shard_indices& indices,
 }
 
 int run_density(const sweep_options& options, text_sink& out) {
-  const density_size size = *options.density;
-  const shard_indices indices(options.grid.size(), options.shard);
-  density_matrix matrix(size);
-  position_counter positions(indices.count());
+  density_matrix matrix(*options.density);
   std::atomic<bool> stopped{false};
+  count_density(options, matrix, stopped);
+  return write_density(options, matrix, out);
+}
+
+}  // namespace
+
+void count_density(const sweep_options& options, density_matrix& matrix,
+                   std::atomic<bool>& stopped) {
+  const shard_indices indices(options.grid.size(), options.shard);
+  position_counter positions(indices.count());
   worker_threads threads(
       worker_count(options, indices.count()),
       [&] { count_points(options, indices, positions, stopped, matrix); }, [&] { stopped = true; });
   threads.join();
-  const std::string header =
-      density_header(size, options.grid.text(0), options.grid.text(options.grid.size() - 1));
+}
+
+int write_density(const sweep_options& options, const density_matrix& matrix, text_sink& out) {
+  const std::string header = density_header(*options.density, options.grid.text(0),
+                                            options.grid.text(options.grid.size() - 1));
   if (const int error = out.write(header); error != 0) return error;
   if (const int error = matrix.write(out); error != 0) return error;
   return out.flush();
 }
-
-}  // namespace
 
 int run_sweep(const sweep_options& options, text_sink& out) {
   return options.density ? run_density(options, out) : run_table(options, out);

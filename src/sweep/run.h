@@ -2,6 +2,9 @@
 // written as the table or counted into the density matrix.
 #pragma once
 
+#include <atomic>
+
+#include "sweep/density.h"
 #include "sweep/options.h"
 #include "sweep/text_sink.h"
 
@@ -9,3 +12,13 @@
 // bytes whatever options.threads is.  Returns 0, or the error number of the
 // first write that failed; the workers stop soon after it.
 int run_sweep(const sweep_options& options, text_sink& out);
+
+// The density matrix of options (options.density set) counted into matrix on
+// worker threads.  Setting stopped, from any thread, ends the count early,
+// leaving matrix incomplete; a worker that fails sets it too.
+void count_density(const sweep_options& options, density_matrix& matrix,
+                   std::atomic<bool>& stopped);
+
+// The density header and the counts, as the sweep writes them; 0 or the
+// error number of the first write that failed.
+int write_density(const sweep_options& options, const density_matrix& matrix, text_sink& out);
