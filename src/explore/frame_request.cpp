@@ -1,0 +1,90 @@
+#include "explore/frame_request.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "sweep/option_error.h"
+
+namespace {
+
+// The sweep's arguments from the parameters, --name=value each, so that no
+// value is ever taken for an option; a name outside allowed is refused.
+template <std::size_t count>
+std::vector<std::string> sweep_arguments(const query_parameters& parameters,
+                                         const std::array<std::string_view, count>& allowed) {
+  std::vector<std::string> arguments;
+  for (const auto& [name, value] : parameters) {
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      throw option_error("unknown parameter: " + name);
+    }
+    arguments.push_back("--" + name + "=" + value);
+  }
+  return arguments;
+}
+
+sweep_options parsed(const std::vector<std::string>& arguments, std::int32_t threads) {
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  // Without -h among them there is always a value.
+  return *parse_sweep_options(views, threads);
+}
+
+void check_steps(const sweep_options& options, const frame_limits& limits, std::string_view names) {
+  const std::int64_t steps =
+      std::int64_t{options.grid.size()} * (std::int64_t{options.skip} + options.points);
+  if (steps > limits.steps) {
+    throw option_error(std::string(names) + ": " + std::to_string(steps) +
+                       " steps, more than the " + std::to_string(limits.steps) +
+                       " a request may take");
+  }
+}
+
+}  // namespace
+
+sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
+                              const frame_limits& limits) {
+  constexpr std::array<std::string_view, 9> allowed = {
+      "from", "to", "steps", "x0", "skip", "points", "density", "x-from", "x-to"};
+  std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
+  arguments.insert(arguments.begin(), "--density=" + std::string(default_density));
+  arguments.push_back("--threads=" + std::to_string(threads));
+  sweep_options options = parsed(arguments, threads);
+  const std::int64_t cells = std::int64_t{options.density->columns} * options.density->rows;
+  if (cells > limits.cells) {
+    throw option_error("--density: " + std::to_string(options.density->columns) + "x" +
+                       std::to_string(options.density->rows) + " is " + std::to_string(cells) +
+                       " cells, more than the " + std::to_string(limits.cells) +
+                       " a frame may have");
+  }
+  check_steps(options, limits, "--steps, --skip, --points");
+  return options;
+}
+
+sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits) {
+  constexpr std::array<std::string_view, 4> allowed = {"r", "x0", "skip", "points"};
+  query_parameters renamed;
+  bool has_r = false;
+  for (const auto& [name, value] : parameters) {
+    // The one r of the orbit is the grid from r to r.
+    if (name == "r") {
+      has_r = true;
+      renamed.emplace_back("from", value);
+      renamed.emplace_back("to", value);
+    } else {
+      sweep_arguments(query_parameters{{name, value}}, allowed);
+      renamed.emplace_back(name, value);
+    }
+  }
+  if (!has_r) throw option_error("r: missing");
+  constexpr std::array<std::string_view, 5> passed = {"from", "to", "x0", "skip", "points"};
+  std::vector<std::string> arguments = sweep_arguments(renamed, passed);
+  arguments.push_back("--steps=1");
+  const sweep_options options = parsed(arguments, 1);
+  if (options.points > limits.orbit_points) {
+    throw option_error("--points: " + std::to_string(options.points) + " points, more than the " +
+                       std::to_string(limits.orbit_points) + " an orbit may have");
+  }
+  check_steps(options, limits, "--skip, --points");
+  return options;
+}

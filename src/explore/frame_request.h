@@ -1,0 +1,27 @@
+// A request for a frame of the diagram or for an orbit, checked by the
+// sweep's own option code: its parameters carry the sweep's option names,
+// each name=value read as --name=value, so a bad value gets the sweep's
+// message.  Then the caps on the work one request may cause.
+#pragma once
+
+#include <cstdint>
+
+#include "explore/query.h"
+#include "sweep/options.h"
+
+struct frame_limits {
+  std::int64_t cells = 4'000'000;            // columns x rows of a frame
+  std::int64_t steps = 1'000'000'000;        // steps of the map a request
+  std::int32_t orbit_points = 100'000;       // points of an orbit
+};
+
+// The frame's size when the request names none.
+inline constexpr std::string_view default_density = "1200x800";
+
+// The sweep's options for GET /density: from, to, steps, x0, skip, points,
+// density, x-from, x-to, run on threads workers.  Throws option_error.
+sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
+                              const frame_limits& limits);
+
+// The options of GET /orbit: r, x0, skip, points, as a grid of that one r.
+sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits);

@@ -1,0 +1,48 @@
+#include "explore/orbit_body.h"
+
+#include <vector>
+
+#include "sweep/measure.h"
+#include "sweep/orbit.h"
+#include "sweep/significant_text.h"
+#include "sweep/whole_real.h"
+
+namespace {
+
+// The texts in JSON hold digits, signs, points, "e", "inf" and "nan" only,
+// but x0 is echoed as given.
+std::string json_string(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace
+
+std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<bool>& stopped) {
+  const std::string r_text = options.grid.text(0);
+  const extended_real r = read_whole_real(r_text).value;
+  std::vector<extended_real> points(static_cast<std::size_t>(options.points));
+  sweep_orbit orbit(r, options.x0, options.skip);
+  orbit.fill(points);
+  if (stopped) return std::nullopt;
+  const orbit_measures measures = measure_orbit(r, points);
+  char lyapunov[16];
+  const char* const lyapunov_end =
+      write_lyapunov_text(lyapunov, lyapunov + sizeof lyapunov, measures.lyapunov);
+
+  std::string json = "{\"r\": " + json_string(r_text) + ", \"x0\": " + json_string(options.x0_text) +
+                     ", \"skip\": " + std::to_string(options.skip) +
+                     ", \"period\": " + std::to_string(measures.period) +
+                     ", \"cycle\": " + std::to_string(measures.cycle) + ", \"lyapunov\": " +
+                     json_string({lyapunov, static_cast<std::size_t>(lyapunov_end - lyapunov)}) +
+                     ", \"values\": [";
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (k != 0) json += ", ";
+    json += json_string(significant_text(points[k], most_significant_digits));
+  }
+  return json + "]}\n";
+}

@@ -1,0 +1,272 @@
+#include "explore/server.h"
+
+// Asio needs std::exchange and std::move declared first with g++ 12 in C++20.
+#include <utility>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <set>
+
+#include "explore/frame_bodies.h"
+#include "explore/host_check.h"
+#include "explore/orbit_body.h"
+#include "explore/page_files.h"
+#include "explore/query.h"
+#include "sweep/option_error.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto request_time = std::chrono::seconds(10);
+constexpr auto response_time = std::chrono::seconds(60);
+constexpr std::uint32_t header_limit = 8192;
+
+using response = http::response<http::string_body>;
+
+enum class frame_kind { density_text, counts, orbit };
+
+std::string address_text(const asio::ip::address& address) {
+  return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+}
+
+}  // namespace
+
+struct explore_server::state {
+  explicit state(const server_settings& s)
+      : settings(s),
+        acceptor(io),
+        pool(static_cast<std::size_t>(s.frames_at_once)),
+        signals(io, SIGINT, SIGTERM) {
+    beast::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(s.address, ec);
+    if (ec) throw option_error("--listen: not an IP address: " + s.address);
+    const tcp::endpoint endpoint(address, s.port);
+    const auto check = [&](const char* what) {
+      if (ec) {
+        throw listen_error(std::string("cannot ") + what + " " + address_text(address) + ":" +
+                           std::to_string(s.port) + ": " + ec.message());
+      }
+    };
+    acceptor.open(endpoint.protocol(), ec);
+    check("listen on");
+#ifndef _WIN32
+    // A restarted server gets its port back at once; on Windows the option
+    // would let another program take a port in use.
+    acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+    acceptor.bind(endpoint, ec);
+    check("listen on");
+    acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    check("listen on");
+  }
+
+  void accept();
+  void shut_down() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    for (const auto& stop : running) *stop = true;
+    io.stop();
+  }
+
+  // Declared before the io context, which may still hold sessions when it
+  // goes, and touched on its thread only: the frames' stop flags, and the
+  // connections open.
+  server_settings settings;
+  std::set<std::shared_ptr<std::atomic<bool>>> running;
+  int connections = 0;
+  asio::io_context io;
+  tcp::acceptor acceptor;
+  asio::thread_pool pool;
+  asio::signal_set signals;
+};
+
+namespace {
+
+class session : public std::enable_shared_from_this<session> {
+ public:
+  session(tcp::socket socket, explore_server::state& server)
+      : stream_(std::move(socket)), server_(server) {
+    ++server_.connections;
+  }
+  ~session() { --server_.connections; }
+
+  void start() {
+    parser_.header_limit(header_limit);
+    stream_.expires_after(request_time);
+    http::async_read(stream_, buffer_, parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (!ec) self->answer(self->parser_.get());
+                     });
+  }
+
+ private:
+  void answer(const http::request<http::empty_body>& request) {
+    if (request.method() != http::verb::get) {
+      return send_text(http::status::method_not_allowed, "only GET is served");
+    }
+    const tcp::endpoint local = stream_.socket().local_endpoint();
+    const std::string own_address = address_text(local.address());
+    const auto host = request[http::field::host];
+    if (!is_own_host({host.data(), host.size()}, own_address, local.port(),
+                     local.address().is_loopback())) {
+      return send_text(http::status::forbidden,
+                       "not this server's address: Host " + std::string(host));
+    }
+    try {
+      const request_target target = parse_target({request.target().data(), request.target().size()});
+      if (const page_file* file = find_page_file(target.path)) return send_file(*file);
+      if (target.path == "/density") {
+        return compute(frame_kind::density_text,
+                       density_options(target.parameters, server_.settings.threads,
+                                       server_.settings.limits));
+      }
+      if (target.path == "/counts") {
+        return compute(frame_kind::counts,
+                       density_options(target.parameters, server_.settings.threads,
+                                       server_.settings.limits));
+      }
+      if (target.path == "/orbit") {
+        return compute(frame_kind::orbit,
+                       orbit_options(target.parameters, server_.settings.limits));
+      }
+      send_text(http::status::not_found, "no such page: " + target.path);
+    } catch (const option_error& refused) {
+      send_text(http::status::bad_request, refused.what());
+    }
+  }
+
+  void compute(frame_kind kind, sweep_options options) {
+    if (static_cast<int>(server_.running.size()) >= server_.settings.frames_in_flight) {
+      return send_text(http::status::service_unavailable,
+                       "busy: " + std::to_string(server_.running.size()) +
+                           " frames in flight, the most this server takes");
+    }
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    server_.running.insert(stop_);
+    asio::post(server_.pool, [self = shared_from_this(), kind, options = std::move(options),
+                              stop = stop_]() mutable {
+      std::optional<std::string> body;
+      if (!*stop) {
+        body = kind == frame_kind::density_text ? density_text(options, *stop)
+               : kind == frame_kind::counts     ? density_counts(options, *stop)
+                                                : orbit_json(options, *stop);
+      }
+      asio::post(self->stream_.get_executor(),
+                 [self, kind, body = std::move(body)]() mutable { self->computed(kind, std::move(body)); });
+    });
+    // Whatever the client sends meanwhile is dropped; its end of the
+    // connection closing stops the frame.
+    stream_.expires_never();
+    watch();
+  }
+
+  void watch() {
+    stream_.async_read_some(asio::buffer(probe_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (self->done_) return;
+                              if (ec) {
+                                *self->stop_ = true;
+                              } else {
+                                self->watch();
+                              }
+                            });
+  }
+
+  void computed(frame_kind kind, std::optional<std::string> body) {
+    done_ = true;
+    server_.running.erase(stop_);
+    if (!body || *stop_) {
+      beast::error_code ignored;
+      stream_.socket().close(ignored);
+      return;
+    }
+    const char* type = kind == frame_kind::density_text ? "text/plain; charset=utf-8"
+                       : kind == frame_kind::counts     ? "application/octet-stream"
+                                                        : "application/json";
+    send(http::status::ok, type, std::move(*body));
+  }
+
+  void send_file(const page_file& file) {
+    send(http::status::ok, file.content_type, std::string(file.body));
+  }
+
+  void send_text(http::status status, std::string text) {
+    send(status, "text/plain; charset=utf-8", std::move(text) + "\n");
+  }
+
+  void send(http::status status, std::string_view type, std::string body) {
+    auto message = std::make_shared<response>(status, 11);
+    message->set(http::field::server, "logistic-map-explore");
+    message->set(http::field::content_type, beast::string_view(type.data(), type.size()));
+    message->set(http::field::cache_control, "no-store");
+    message->set(beast::string_view("X-Content-Type-Options"), "nosniff");
+    message->set(beast::string_view("Content-Security-Policy"),
+                 "default-src 'self'; img-src 'self' data: blob:; frame-ancestors 'none'");
+    message->keep_alive(false);
+    message->body() = std::move(body);
+    message->prepare_payload();
+    stream_.expires_after(response_time);
+    http::async_write(stream_, *message,
+                      [self = shared_from_this(), message](beast::error_code, std::size_t) {
+                        self->done_ = true;
+                        beast::error_code ignored;
+                        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                        self->stream_.socket().close(ignored);
+                      });
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  http::request_parser<http::empty_body> parser_;
+  explore_server::state& server_;
+  std::shared_ptr<std::atomic<bool>> stop_;
+  bool done_ = false;
+  char probe_[512];
+};
+
+}  // namespace
+
+void explore_server::state::accept() {
+  acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;
+    if (!ec && connections < settings.connections) {
+      std::make_shared<session>(std::move(socket), *this)->start();
+    }
+    accept();
+  });
+}
+
+explore_server::explore_server(const server_settings& settings)
+    : state_(std::make_unique<state>(settings)) {}
+
+explore_server::~explore_server() = default;
+
+std::string explore_server::url() const {
+  const tcp::endpoint local = state_->acceptor.local_endpoint();
+  return "http://" + address_text(local.address()) + ":" + std::to_string(local.port()) + "/";
+}
+
+bool explore_server::on_loopback() const {
+  return state_->acceptor.local_endpoint().address().is_loopback();
+}
+
+void explore_server::run() {
+  state_->signals.async_wait([this](beast::error_code, int) { state_->shut_down(); });
+  state_->accept();
+  state_->io.run();
+  // The frames still counting see their stop flags within an r value.
+  for (const auto& stop : state_->running) *stop = true;
+  state_->pool.join();
+}
