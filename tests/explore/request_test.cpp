@@ -1,0 +1,246 @@
+// The explorer's requests: their targets decoded, their parameters read by
+// the sweep's option code and held to the caps, the Host a request may name,
+// and the frames' bodies against the sweep's own output.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explore/command_line.h"
+#include "explore/frame_bodies.h"
+#include "explore/frame_request.h"
+#include "explore/host_check.h"
+#include "explore/orbit_body.h"
+#include "explore/page_files.h"
+#include "explore/query.h"
+#include "map/logistic_map.h"
+#include "sweep/option_error.h"
+#include "sweep/significant_text.h"
+#include "sweep/test_support.h"
+#include "sweep/whole_real.h"
+
+namespace {
+
+std::string message_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const option_error& refused) {
+    return refused.what();
+  }
+  return "(accepted)";
+}
+
+TEST(Targets, AreSplitAndDecoded) {
+  const request_target target = parse_target("/density?from=3.5&to=%34&x0=1e-1&skip=&&points");
+  EXPECT_EQ("/density", target.path);
+  const query_parameters expected = {
+      {"from", "3.5"}, {"to", "4"}, {"x0", "1e-1"}, {"skip", ""}, {"points", ""}};
+  EXPECT_EQ(expected, target.parameters);
+  EXPECT_EQ((query_parameters{{"x0", "+0.3 x"}}), parse_target("/?x0=%2B0.3+x").parameters);
+  EXPECT_EQ("/", parse_target("/").path);
+}
+
+TEST(Targets, WithBadEscapesOrControlCharactersAreRefused) {
+  for (const char* target : {"/density?from=%4", "/density?from=%zz1", "/a%0Ab", "/?x=%00"}) {
+    EXPECT_NE("(accepted)", message_of([&] { parse_target(target); })) << target;
+  }
+}
+
+struct refused_request {
+  const char* target;
+  const char* message;
+};
+
+void PrintTo(const refused_request& c, std::ostream* os) { *os << c.target; }
+
+class DensityRequests : public testing::TestWithParam<refused_request> {};
+
+// Each field's bad value gets the sweep's own message, and a request beyond
+// a cap names it.
+TEST_P(DensityRequests, AreRefusedWithTheMessage) {
+  const refused_request& c = GetParam();
+  const request_target target = parse_target(c.target);
+  EXPECT_EQ(c.message, message_of([&] { density_options(target.parameters, 2, frame_limits{}); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DensityRequests,
+    testing::Values(
+        refused_request{"/density?from=abc", "--from: not a number: abc"},
+        refused_request{"/density?to=4x", "--to: not a number: 4x"},
+        refused_request{"/density?from=3.9&to=3.8", "--to is below --from: 3.8 < 3.9"},
+        refused_request{"/density?steps=0", "--steps: must be at least 1: 0"},
+        refused_request{"/density?x0=zero", "--x0: not a number: zero"},
+        refused_request{"/density?skip=-5", "--skip: not a number: -5"},
+        refused_request{"/density?points=0", "--points: must be at least 1: 0"},
+        refused_request{"/density?density=12",
+                        "--density: not COLUMNSxROWS, each from 1 to 10000: 12"},
+        // A value is never taken for an option of its own.
+        refused_request{"/density?skip=--threads", "--skip: not a number: --threads"},
+        refused_request{"/density?threads=64", "unknown parameter: threads"},
+        refused_request{"/density?shard=1/2", "unknown parameter: shard"},
+        refused_request{"/density?help=", "unknown parameter: help"},
+        refused_request{"/density?density=2001x2000",
+                        "--density: 2001x2000 is 4002000 cells, more than the 4000000 a frame may "
+                        "have"},
+        refused_request{"/density?steps=10000&skip=100000&points=1000",
+                        "--steps, --skip, --points: 1010000000 steps, more than the 1000000000 a "
+                        "request may take"}));
+
+TEST(DensityRequests, TakeTheSweepsDefaultsAndTheFramesSize) {
+  const sweep_options options = density_options({}, 3, frame_limits{});
+  ASSERT_TRUE(options.density);
+  EXPECT_EQ(1200, options.density->columns);
+  EXPECT_EQ(800, options.density->rows);
+  EXPECT_EQ(1201, options.grid.size());
+  EXPECT_EQ(3, options.threads);
+  EXPECT_EQ("2.8", options.grid.text(0));
+  EXPECT_EQ(1000, options.skip);
+}
+
+TEST(OrbitRequests, AreTheGridOfTheirOneR) {
+  const sweep_options options = orbit_options(
+      parse_target("/orbit?r=3.5699456718000000001&points=50").parameters, frame_limits{});
+  EXPECT_EQ(1, options.grid.size());
+  EXPECT_EQ("3.5699456718000000001", options.grid.text(0));
+  EXPECT_EQ(50, options.points);
+}
+
+TEST(OrbitRequests, AreRefusedWithTheMessage) {
+  const auto refused = [](const char* target) {
+    return message_of([&] { orbit_options(parse_target(target).parameters, frame_limits{}); });
+  };
+  EXPECT_EQ("r: missing", refused("/orbit?points=5"));
+  EXPECT_EQ("unknown parameter: from", refused("/orbit?r=3&from=2"));
+  EXPECT_EQ("--points: 100001 points, more than the 100000 an orbit may have",
+            refused("/orbit?r=3&points=100001"));
+  EXPECT_EQ("--skip, --points: 1000000100 steps, more than the 1000000000 a request may take",
+            refused("/orbit?r=3&skip=1000000000&points=100"));
+  EXPECT_NE("(accepted)", refused("/orbit?r=x"));
+}
+
+struct host_case {
+  const char* host;
+  const char* address;
+  bool loopback;
+  bool allowed;
+};
+
+TEST(Hosts, AreOnlyTheServersOwn) {
+  const std::vector<host_case> cases = {
+      {"127.0.0.1:8080", "127.0.0.1", true, true},
+      {"localhost:8080", "127.0.0.1", true, true},
+      {"LocalHost:8080", "127.0.0.1", true, true},
+      {"[::1]:8080", "[::1]", true, true},
+      {"127.0.0.1:8081", "127.0.0.1", true, false},
+      {"127.0.0.1", "127.0.0.1", true, false},
+      {"evil.example:8080", "127.0.0.1", true, false},
+      {"localhost.evil.example:8080", "127.0.0.1", true, false},
+      {"", "127.0.0.1", true, false},
+      // Away from loopback, localhost is another machine's name for itself.
+      {"localhost:8080", "192.168.1.5", false, false},
+      {"192.168.1.5:8080", "192.168.1.5", false, true},
+  };
+  for (const host_case& c : cases) {
+    EXPECT_EQ(c.allowed, is_own_host(c.host, c.address, 8080, c.loopback)) << c.host;
+  }
+}
+
+TEST(CommandLine, TakesPortAndAddress) {
+  const std::vector<std::string_view> words = {"--port", "8080", "--listen=::1"};
+  const auto options = parse_explore_options(words);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(8080, options->port);
+  EXPECT_EQ("::1", options->address);
+  EXPECT_FALSE(parse_explore_options(std::vector<std::string_view>{"-h"}));
+  const auto refused = [](std::vector<std::string_view> arguments) {
+    return message_of([&] { parse_explore_options(arguments); });
+  };
+  EXPECT_EQ("--port: not a port from 0 to 65535: 65536", refused({"--port", "65536"}));
+  EXPECT_EQ("--port: not a port from 0 to 65535: 80a", refused({"--port=80a"}));
+  EXPECT_EQ("--listen: missing argument", refused({"--listen"}));
+  EXPECT_EQ("unknown option: --threads", refused({"--threads", "2"}));
+}
+
+// The bytes of GET /density are the sweep's, whatever the threads.
+TEST(Frames, DensityTextIsTheSweepsOutput) {
+  const request_target target =
+      parse_target("/density?from=3.5&to=4&steps=37&density=12x9&skip=100&points=33&x0=0.25");
+  std::atomic<bool> stopped{false};
+  const auto text = density_text(density_options(target.parameters, 3, frame_limits{}), stopped);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(
+      sweep_output("--from 3.5 --to 4 --steps 37 --density 12x9 --skip 100 --points 33 --x0 0.25"),
+      *text);
+}
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t k = 4; k-- > 0;) {
+    value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
+  }
+  return value;
+}
+
+// The page's counts are the text's, in the same order, after the columns'
+// r texts; a column no r falls into has an empty text.
+TEST(Frames, CountsAreTheTextsCounts) {
+  const request_target target =
+      parse_target("/counts?from=3&to=4&steps=5&density=7x4&skip=100&points=20");
+  std::atomic<bool> stopped{false};
+  const sweep_options options = density_options(target.parameters, 2, frame_limits{});
+  const auto body = density_counts(options, stopped);
+  const auto text = density_text(options, stopped);
+  ASSERT_TRUE(body && text);
+  const std::uint32_t length = u32_at(*body, 0);
+  EXPECT_EQ("3\n\n3.25\n\n3.5\n3.75\n4\n", body->substr(4, length));
+  std::istringstream in(text->substr(text->find('\n') + 1));
+  std::size_t at = 4 + length;
+  for (std::uint64_t count = 0; in >> count; at += 4) EXPECT_EQ(count, u32_at(*body, at));
+  EXPECT_EQ(body->size(), at);
+  EXPECT_EQ(4u + length + 4 * 7 * 4, body->size());
+}
+
+TEST(Frames, StoppedBeforeTheirEndHaveNoBody) {
+  std::atomic<bool> stopped{true};
+  const sweep_options options = density_options({}, 2, frame_limits{});
+  EXPECT_FALSE(density_text(options, stopped));
+  EXPECT_FALSE(density_counts(options, stopped));
+  EXPECT_FALSE(orbit_json(orbit_options({{"r", "3.2"}}, frame_limits{}), stopped));
+}
+
+// The period-2 orbit of 3.2: its values the program's own x(n), each to 21
+// digits, and its measures those of the sweep.
+TEST(Frames, OrbitHoldsItsValuesAndMeasures) {
+  std::atomic<bool> stopped{false};
+  const auto json = orbit_json(
+      orbit_options(parse_target("/orbit?r=3.2&x0=0.5&skip=1000&points=4").parameters,
+                    frame_limits{}),
+      stopped);
+  ASSERT_TRUE(json);
+  const extended_real r = read_whole_real("3.2").value;
+  std::string values;
+  for (std::int32_t n = 1000; n < 1004; ++n) {
+    const extended_real x = iterate_logistic_map(r, read_whole_real("0.5").value, n);
+    values += (values.empty() ? "\"" : ", \"") + significant_text(x, 21) + "\"";
+  }
+  EXPECT_EQ(
+      "{\"r\": \"3.2\", \"x0\": \"0.5\", \"skip\": 1000, \"period\": 2, \"cycle\": 2, "
+      "\"lyapunov\": \"-0.916291\", \"values\": [" + values + "]}\n",
+      *json);
+}
+
+TEST(Page, FilesAreServedByPath) {
+  ASSERT_NE(nullptr, find_page_file("/"));
+  EXPECT_EQ("/index.html", find_page_file("/")->path);
+  EXPECT_EQ("text/javascript; charset=utf-8", find_page_file("/explorer.js")->content_type);
+  EXPECT_NE(std::string_view::npos, find_page_file("/")->body.find("/explorer.js"));
+  EXPECT_EQ(nullptr, find_page_file("/../etc/passwd"));
+  EXPECT_EQ(nullptr, find_page_file("/index.htm"));
+}
+
+}  // namespace
