@@ -1,0 +1,287 @@
+#!/usr/bin/python3
+"""logistic-map-explore as a process, spoken to over HTTP as a script would.
+
+    server_test.py [--smoke] --sweep COMMAND... --explore COMMAND...
+
+Each COMMAND is a program with the words before it that start it (an
+emulator).  --smoke runs the few cases that show the server answers on a
+cross build; the others need the native build's signals and timings.
+"""
+import http.client
+import json
+import os
+import select
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+import urllib.parse
+
+# Read before the cases, which the smoke run leaves out.
+_arguments = sys.argv[1:]
+SMOKE = bool(_arguments) and _arguments[0] == "--smoke"
+_arguments = _arguments[1:] if SMOKE else _arguments
+SWEEP = _arguments[1:_arguments.index("--explore")]
+EXPLORE = _arguments[_arguments.index("--explore") + 1:]
+START_SECONDS = 120  # wine's first start makes its prefix
+
+
+class Server:
+    """The explorer on a free port of 127.0.0.1, stopped at the end."""
+
+    def __init__(self, *arguments, processors=None):
+        # On two processors a heavy frame takes seconds, whatever the machine.
+        limit = (lambda: os.sched_setaffinity(0, processors)) if processors else None
+        self.process = subprocess.Popen(EXPLORE + list(arguments), stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                        preexec_fn=limit)
+        ready, _, _ = select.select([self.process.stdout], [], [], START_SECONDS)
+        if not ready:
+            self.process.kill()
+            raise AssertionError("the server printed no address")
+        self.url = self.process.stdout.readline().decode().strip()
+        parts = urllib.parse.urlsplit(self.url)
+        self.host, self.port = parts.hostname, parts.port
+
+    def get(self, target, headers=None, timeout=60):
+        connection = http.client.HTTPConnection(self.host, self.port, timeout=timeout)
+        try:
+            connection.request("GET", target, headers=headers or {})
+            reply = connection.getresponse()
+            return reply.status, reply.getheader("Content-Type"), reply.read()
+        finally:
+            connection.close()
+
+    def raw(self, data, timeout=60):
+        """The whole reply to bytes sent as they are."""
+        with socket.create_connection((self.host, self.port), timeout=timeout) as s:
+            s.sendall(data)
+            reply = b""
+            while chunk := s.recv(65536):
+                reply += chunk
+            return reply
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.process.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+
+
+def sweep(*arguments):
+    run = subprocess.run(SWEEP + list(arguments), capture_output=True, timeout=300)
+    # A Windows program's standard output is text: CR LF ends its lines.
+    return run.returncode, run.stdout.replace(b"\r\n", b"\n"), run.stderr.decode().strip()
+
+
+def query(options):
+    return urllib.parse.urlencode(options)
+
+
+def as_arguments(options):
+    return [f"--{name}={value}" for name, value in options]
+
+
+class ServerCase(unittest.TestCase):
+    def setUp(self):
+        self.server = Server()
+
+    def tearDown(self):
+        self.server.stop()
+
+
+class Answers(ServerCase):
+    def test_serves_the_page_and_its_files(self):
+        status, kind, body = self.server.get("/")
+        self.assertEqual((200, "text/html; charset=utf-8"), (status, kind))
+        self.assertIn(b'<script src="/explorer.js"', body)
+        for path, expected in [("/explorer.js", "text/javascript"), ("/explorer.css", "text/css")]:
+            status, kind, _ = self.server.get(path)
+            self.assertEqual(200, status)
+            self.assertTrue(kind.startswith(expected), kind)
+        status, _, body = self.server.get("/nothing-here")
+        self.assertEqual((404, b"no such page: /nothing-here\n"), (status, body))
+
+    def test_density_is_the_sweeps_bytes(self):
+        cases = [
+            [("from", "3.5"), ("to", "4"), ("steps", "40"), ("skip", "200"), ("points", "50"),
+             ("density", "16x10")],
+            [("from", "3.5699456718"), ("to", "3.569945671800000001"), ("steps", "7"),
+             ("points", "30"), ("x0", "0.25"), ("density", "7x5")],
+            [("density", "3x2"), ("steps", "9"), ("points", "7")],
+        ]
+        for options in cases:
+            status, kind, body = self.server.get("/density?" + query(options))
+            code, expected, _ = sweep(*as_arguments(options))
+            self.assertEqual((200, 0), (status, code))
+            self.assertEqual(expected, body, options)
+
+    def test_refuses_a_bad_value_with_the_sweeps_message(self):
+        # The message is the sweep's own for the same options, its name left out.
+        cases = [
+            [("from", "abc")], [("to", "4.0.1")], [("from", "3.9"), ("to", "3.8")],
+            [("steps", "1.5")], [("x0", "1e99999")], [("skip", "-1")], [("points", "0")],
+            [("density", "10000x0")],
+            [("from", "1.2345678901234567890123456789012345"), ("steps", "10000")],
+        ]
+        for options in cases:
+            with self.subTest(options=options):
+                status, kind, body = self.server.get("/density?" + query(options))
+                code, _, message = sweep(*as_arguments([("density", "4x4")] + options))
+                self.assertEqual(1, code)
+                self.assertEqual((400, "text/plain; charset=utf-8"), (status, kind))
+                self.assertEqual(message.removeprefix("logistic-map-sweep: ") + "\n", body.decode())
+
+    def test_refuses_another_hosts_name(self):
+        for host in ["evil.example", f"evil.example:{self.server.port}", "127.0.0.1:1"]:
+            status, _, body = self.server.get("/density?density=2x2", headers={"Host": host})
+            self.assertEqual(403, status, host)
+            self.assertEqual(f"not this server's address: Host {host}\n", body.decode())
+        reply = self.server.raw(b"GET / HTTP/1.0\r\n\r\n")
+        self.assertTrue(reply.startswith(b"HTTP/1.1 403 "), reply[:40])
+
+    def test_refuses_a_frame_beyond_the_caps(self):
+        status, _, body = self.server.get("/density?density=4000x4000")
+        self.assertEqual(400, status)
+        self.assertEqual(
+            b"--density: 4000x4000 is 16000000 cells, more than the 4000000 a frame may have\n", body)
+        status, _, body = self.server.get("/counts?steps=5000&skip=1000000")
+        self.assertEqual(400, status)
+        self.assertIn(b"more than the 1000000000 a request may take", body)
+
+    def test_orbit_has_its_values_and_measures(self):
+        status, kind, body = self.server.get("/orbit?r=3.5&x0=0.3&skip=1000&points=16")
+        self.assertEqual((200, "application/json"), (status, kind))
+        orbit = json.loads(body)
+        self.assertEqual(("3.5", 4, 1000, 16), (orbit["r"], orbit["period"], orbit["skip"],
+                                               len(orbit["values"])))
+        status, _, body = self.server.get("/orbit?r=3.5&points=many")
+        self.assertEqual((400, b"--points: not a number: many\n"), (status, body))
+
+    def test_refuses_methods_other_than_get(self):
+        reply = self.server.raw(
+            f"POST /density HTTP/1.1\r\nHost: {self.server.host}:{self.server.port}\r\n"
+            "Content-Length: 0\r\n\r\n".encode())
+        self.assertTrue(reply.startswith(b"HTTP/1.1 405 "), reply[:40])
+
+
+@unittest.skipIf(SMOKE, "native only")
+class Load(ServerCase):
+    # Chaotic orbits, whose transient no period skip shortens: 9.6 * 10^8
+    # steps, seconds on two processors.
+    HEAVY = "/density?from=3.9&to=4&steps=1200&skip=800000&points=100"
+
+    def setUp(self):
+        self.server = Server(processors=set(sorted(os.sched_getaffinity(0))[:2]))
+
+    def test_a_client_gone_mid_frame_stops_its_work(self):
+        with socket.create_connection((self.server.host, self.server.port)) as s:
+            s.sendall(f"GET {self.HEAVY} HTTP/1.1\r\nHost: {self.server.host}:{self.server.port}"
+                      "\r\n\r\n".encode())
+            time.sleep(0.3)
+            self.assertGreater(self.server.cpu_seconds(), 0.2)
+        # Once the server has seen the close, it spends next to no time.
+        time.sleep(0.3)
+        before = self.server.cpu_seconds()
+        time.sleep(1.0)
+        self.assertLess(self.server.cpu_seconds() - before, 0.2)
+        status, _, _ = self.server.get("/density?density=2x2&steps=2")
+        self.assertEqual(200, status)
+
+    def test_twenty_clients_at_once_each_get_their_frame(self):
+        options = [("from", "3.6"), ("to", "3.9"), ("steps", "300"), ("points", "400"),
+                   ("density", "300x200")]
+        _, expected, _ = sweep(*as_arguments(options))
+        results = [None] * 20
+
+        def fetch(k):
+            results[k] = self.server.get("/density?" + query(options), timeout=120)
+
+        threads = [threading.Thread(target=fetch, args=(k,)) for k in range(20)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        for status, _, body in results:
+            self.assertEqual(200, status)
+            self.assertEqual(expected, body)
+
+    def test_a_slow_client_holds_nobody_up(self):
+        with socket.create_connection((self.server.host, self.server.port)) as s:
+            s.sendall(b"GET /density HTTP/1.1\r\nHo")
+            started = time.monotonic()
+            status, _, _ = self.server.get("/density?density=2x2&steps=2")
+            self.assertEqual(200, status)
+            self.assertLess(time.monotonic() - started, 5)
+
+    def test_sigterm_during_a_frame_ends_it_with_status_0(self):
+        connection = socket.create_connection((self.server.host, self.server.port))
+        connection.sendall(f"GET {self.HEAVY} HTTP/1.1\r\nHost: {self.server.host}:"
+                           f"{self.server.port}\r\n\r\n".encode())
+        time.sleep(0.2)
+        started = time.monotonic()
+        self.server.process.send_signal(signal.SIGTERM)
+        _, errors = self.server.process.communicate(timeout=10)
+        connection.close()
+        self.assertEqual((0, b""), (self.server.process.returncode, errors))
+        self.assertLess(time.monotonic() - started, 3)
+
+
+@unittest.skipIf(SMOKE, "native only")
+class CommandLine(unittest.TestCase):
+    def test_sigint_ends_it_with_status_0_and_no_message(self):
+        server = Server()
+        server.process.send_signal(signal.SIGINT)
+        _, errors = server.process.communicate(timeout=10)
+        self.assertEqual((0, b""), (server.process.returncode, errors))
+
+    def test_a_port_given_is_the_one_printed(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        server = Server("--port", str(port))
+        try:
+            self.assertEqual(f"http://127.0.0.1:{port}/", server.url)
+            self.assertEqual(200, server.get("/")[0])
+        finally:
+            server.stop()
+
+    def test_another_address_is_served_with_a_warning(self):
+        server = Server("--listen", "0.0.0.0")
+        try:
+            self.assertRegex(server.url, r"^http://0\.0\.0\.0:\d+/$")
+            server.process.send_signal(signal.SIGTERM)
+            _, errors = server.process.communicate(timeout=10)
+            self.assertRegex(errors.decode(),
+                             r"^logistic-map-explore: warning: serving http://0\.0\.0\.0:\d+/ "
+                             r"beyond this machine, to anyone who reaches it\n$")
+        finally:
+            server.stop()
+
+    def test_refusals_are_one_line_with_status_1(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            cases = [
+                (["--port", "http"], "logistic-map-explore: --port: not a port from 0 to 65535: http"),
+                (["--listen", "localhost"], "logistic-map-explore: --listen: not an IP address: localhost"),
+                (["--verbose"], "logistic-map-explore: unknown option: --verbose"),
+                (["--port", str(port)],
+                 f"logistic-map-explore: cannot listen on 127.0.0.1:{port}: Address already in use"),
+            ]
+            for arguments, message in cases:
+                run = subprocess.run(EXPLORE + arguments, capture_output=True, timeout=30)
+                self.assertEqual((1, b"", message + "\n"),
+                                 (run.returncode, run.stdout, run.stderr.decode()), arguments)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
