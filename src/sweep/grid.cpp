@@ -30,20 +30,35 @@ decimal_parts split_decimal(std::string_view name, std::string_view text) {
   if (point != std::string_view::npos) parts.fraction = rest.substr(point + 1);
   if (!all_digits(parts.whole) || !all_digits(parts.fraction) ||
       parts.whole.size() + parts.fraction.size() == 0) {
-    throw option_error("--" + std::string(name) + ": not a number: " + std::string(text));
+    throw option_error(std::string(name) + ": not a number: " + std::string(text));
   }
   parts.whole.remove_prefix(std::min(parts.whole.find_first_not_of('0'), parts.whole.size()));
   return parts;
 }
 
-int decimal_digit_count(std::int64_t value) {
-  int count = 1;
-  for (; value >= 10; value /= 10) ++count;
-  return count;
+std::int64_t power_of_ten(int exponent) {
+  std::int64_t power = 1;
+  for (int k = 0; k < exponent; ++k) power *= 10;
+  return power;
+}
+
+std::int64_t digits_value(std::string_view digits) {
+  std::int64_t value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// The number in units of 10^-decimals, decimals at least its fraction's length.
+std::int64_t in_units(const decimal_parts& parts, int decimals) {
+  const auto fraction_length = static_cast<int>(parts.fraction.size());
+  const std::int64_t units =
+      digits_value(parts.whole) * power_of_ten(decimals) +
+      digits_value(parts.fraction) * power_of_ten(decimals - fraction_length);
+  return parts.negative ? -units : units;
 }
 
 // The magnitude in units of 10^-decimals, decimals at least its fraction's length.
-uint128 in_units(const decimal_parts& parts, int decimals) {
+uint128 wide_units(const decimal_parts& parts, int decimals) {
   uint128 units;
   for (const char c : parts.whole) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
   for (const char c : parts.fraction) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
@@ -58,7 +73,7 @@ struct signed_units {
 };
 
 signed_units signed_in_units(const decimal_parts& parts, int decimals) {
-  const uint128 magnitude = in_units(parts, decimals);
+  const uint128 magnitude = wide_units(parts, decimals);
   return {parts.negative && !magnitude.is_zero(), magnitude};
 }
 
@@ -76,11 +91,43 @@ uint128 difference(const signed_units& to, const signed_units& from) {
   return result -= to.magnitude;
 }
 
+// "--from, --to", or the one name that gave both ends.
+std::string names_of(std::string_view low_name, std::string_view high_name) {
+  return low_name == high_name ? std::string(low_name)
+                               : std::string(low_name) + ", " + std::string(high_name);
+}
+
 }  // namespace
 
-r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps) : steps_(steps) {
-  const decimal_parts low = split_decimal("from", from);
-  const decimal_parts high = split_decimal("to", to);
+decimal_ends read_decimal_ends(std::string_view low_name, std::string_view low_text,
+                               std::string_view high_name, std::string_view high_text,
+                               int other_digits) {
+  const decimal_parts low = split_decimal(low_name, low_text);
+  const decimal_parts high = split_decimal(high_name, high_text);
+  decimal_ends ends;
+  ends.decimals = static_cast<int>(std::max(low.fraction.size(), high.fraction.size()));
+  const auto longest = static_cast<int>(std::max(low.whole.size(), high.whole.size()));
+  if (longest + ends.decimals + other_digits > 18) {
+    throw option_error(names_of(low_name, high_name) + ": too many digits");
+  }
+  ends.low = in_units(low, ends.decimals);
+  ends.high = in_units(high, ends.decimals);
+  return ends;
+}
+
+int decimal_digit_count(std::int64_t value) {
+  int count = 1;
+  for (; value >= 10; value /= 10) ++count;
+  return count;
+}
+
+r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
+               std::string_view single_name)
+    : steps_(steps) {
+  const std::string_view from_name = single_name.empty() ? "--from" : single_name;
+  const std::string_view to_name = single_name.empty() ? "--to" : single_name;
+  const decimal_parts low = split_decimal(from_name, from);
+  const decimal_parts high = split_decimal(to_name, to);
   decimals_ = static_cast<int>(std::max(low.fraction.size(), high.fraction.size()));
   // The largest numerator, from * (K - 1) + i * (to - from), is below
   // 3 * 10^(whole digits + decimals + digits of K - 1): within 128 bits when
@@ -88,7 +135,7 @@ r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps) :
   const std::int64_t intervals = steps - 1;
   const auto longest = static_cast<int>(std::max(low.whole.size(), high.whole.size()));
   if (longest + decimals_ + decimal_digit_count(intervals) > 38) {
-    throw option_error("--from, --to: too many digits");
+    throw option_error(names_of(from_name, to_name) + ": too many digits");
   }
   const signed_units low_units = signed_in_units(low, decimals_);
   const signed_units high_units = signed_in_units(high, decimals_);
@@ -99,7 +146,7 @@ r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps) :
   from_units_ = low_units.magnitude;
   span_units_ = difference(high_units, low_units);
   if (intervals == 0 && !span_units_.is_zero()) {
-    throw option_error("--steps 1 gives one value of r: --to must equal --from");
+    throw option_error("--r-count 1 gives one value of r: --to must equal --from");
   }
   intervals_ = static_cast<std::uint32_t>(std::max<std::int64_t>(intervals, 1));
   extra_decimals_ = intervals == 0 ? 0 : decimal_digit_count(intervals) + 1;

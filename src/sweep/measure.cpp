@@ -92,6 +92,8 @@ bool within_tolerance(extended_real a, extended_real b) {
   return !(add && sticky);
 }
 
+}  // namespace
+
 int attractor_period(std::span<const extended_real> points) {
   const std::size_t count = points.size();
   // A binary64 screen first, with twice the tolerance: it rejects only pairs
@@ -120,8 +122,6 @@ int cycle_length(std::span<const extended_real> points) {
   }
   return 0;
 }
-
-}  // namespace
 
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points) {
   return {attractor_period(points), cycle_length(points), lyapunov_value(r, points)};

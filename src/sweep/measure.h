@@ -21,6 +21,10 @@ struct orbit_measures {
   double lyapunov;
 };
 
+// The period and the cycle alone, as measure_orbit gives them.
+int attractor_period(std::span<const extended_real> points);
+int cycle_length(std::span<const extended_real> points);
+
 // The measures of the M points of the orbit of r: points[k] = x(N + k).
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points);
 

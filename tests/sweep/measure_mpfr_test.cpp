@@ -98,11 +98,11 @@ struct orbit_case {
   std::int32_t points;
 };
 
-class lyapunov_reference : public testing::TestWithParam<orbit_case> {};
+class MeasureLyapunov : public testing::TestWithParam<orbit_case> {};
 
 // Six digits of binary64 and 21 of the mean itself, as MPFR writes the
 // exact mean; none of these means is near a rounding boundary.
-TEST_P(lyapunov_reference, texts_are_those_of_the_exact_mean) {
+TEST_P(MeasureLyapunov, TextsAreThoseOfTheExactMean) {
   const orbit_case c = GetParam();
   const std::vector<extended_real> points = orbit_points(c.r, c.x0, c.skip, c.points);
   const extended_real r = read_whole_real(c.r).value;
@@ -116,7 +116,7 @@ TEST_P(lyapunov_reference, texts_are_those_of_the_exact_mean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    orbits, lyapunov_reference,
+    Orbits, MeasureLyapunov,
     testing::Values(orbit_case{"4", "0.3", 1000, 200000},   // ln 2 over a long chaotic run
                     orbit_case{"3.9", "0.3", 1000, 20000},  // chaotic
                     orbit_case{"3.83", "0.3", 1000, 3000},  // the period-3 window
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     orbit_case{"1", "0.3", 0, 50},          // converging to 0 slowly
                     orbit_case{"2.8", "1e-30", 0, 20}));    // 1 - 2x beyond 64 bits
 
-TEST(lyapunov_special_values, are_minus_infinity_nan_and_zero) {
+TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   const extended_real half = read_whole_real("0.5").value;
   const extended_real zero = read_whole_real("0").value;
   EXPECT_EQ("-inf", lyapunov_text(read_whole_real("2").value, orbit_points("2", "0.3", 100, 10), 0));
@@ -142,7 +142,7 @@ TEST(lyapunov_special_values, are_minus_infinity_nan_and_zero) {
 
 // ln y for arguments spread over the format's range, against MPFR:
 // within 2^-123 in the precise form, 2^-60 in the fast one.
-TEST(fixed_log, is_within_its_bounds_of_the_exact_logarithm) {
+TEST(MeasureFixedLog, IsWithinItsBoundsOfTheExactLogarithm) {
   std::mt19937_64 rng(19);
   mpfr_number y, exact, got, difference, bound;
   const log_table& table = the_log_table();
@@ -173,7 +173,7 @@ TEST(fixed_log, is_within_its_bounds_of_the_exact_logarithm) {
 
 // Random extended values of every magnitude, and the values whose digits
 // end in a tie, to each number of digits, against MPFR's conversion.
-TEST(significant_text, is_mpfr_s_correctly_rounded_g_style) {
+TEST(SweepDigits, AreMpfrsCorrectlyRoundedGStyle) {
   std::mt19937_64 rng(21);
   mpfr_number exact;
   std::vector<extended_real> values;
