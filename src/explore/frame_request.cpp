@@ -44,8 +44,8 @@ void check_steps(const sweep_options& options, const frame_limits& limits, std::
 
 sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
                               const frame_limits& limits) {
-  constexpr std::array<std::string_view, 9> allowed = {
-      "from", "to", "steps", "x0", "skip", "points", "density", "x-from", "x-to"};
+  constexpr std::array<std::string_view, 10> allowed = {
+      "from", "to", "r-count", "steps", "x0", "skip", "points", "density", "x-from", "x-to"};
   std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
   arguments.insert(arguments.begin(), "--density=" + std::string(default_density));
   arguments.push_back("--threads=" + std::to_string(threads));
@@ -57,29 +57,17 @@ sweep_options density_options(const query_parameters& parameters, std::int32_t t
                        " cells, more than the " + std::to_string(limits.cells) +
                        " a frame may have");
   }
-  check_steps(options, limits, "--steps, --skip, --points");
+  check_steps(options, limits, "--r-count, --skip, --points");
   return options;
 }
 
 sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits) {
   constexpr std::array<std::string_view, 4> allowed = {"r", "x0", "skip", "points"};
-  query_parameters renamed;
-  bool has_r = false;
-  for (const auto& [name, value] : parameters) {
-    // The one r of the orbit is the grid from r to r.
-    if (name == "r") {
-      has_r = true;
-      renamed.emplace_back("from", value);
-      renamed.emplace_back("to", value);
-    } else {
-      sweep_arguments(query_parameters{{name, value}}, allowed);
-      renamed.emplace_back(name, value);
-    }
+  std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
+  if (std::none_of(parameters.begin(), parameters.end(),
+                   [](const auto& parameter) { return parameter.first == "r"; })) {
+    throw option_error("--r: missing");
   }
-  if (!has_r) throw option_error("r: missing");
-  constexpr std::array<std::string_view, 5> passed = {"from", "to", "x0", "skip", "points"};
-  std::vector<std::string> arguments = sweep_arguments(renamed, passed);
-  arguments.push_back("--steps=1");
   const sweep_options options = parsed(arguments, 1);
   if (options.points > limits.orbit_points) {
     throw option_error("--points: " + std::to_string(options.points) + " points, more than the " +

@@ -18,10 +18,11 @@ struct frame_limits {
 // The frame's size when the request names none.
 inline constexpr std::string_view default_density = "1200x800";
 
-// The sweep's options for GET /density: from, to, steps, x0, skip, points,
-// density, x-from, x-to, run on threads workers.  Throws option_error.
+// The sweep's options for GET /density: from, to, r-count (or its old name
+// steps), x0, skip, points, density, x-from, x-to, run on threads workers.
+// Throws option_error.
 sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
                               const frame_limits& limits);
 
-// The options of GET /orbit: r, x0, skip, points, as a grid of that one r.
+// The options of GET /orbit: r (required), x0, skip, points.
 sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits);

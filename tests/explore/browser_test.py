@@ -113,7 +113,7 @@ class Explorer(unittest.TestCase):
 
     def density_of(self, view):
         """/density's counts of the view's frame, a list of rows from x near 0."""
-        parameters = {"from": view["from"], "to": view["to"], "steps": COLUMNS,
+        parameters = {"from": view["from"], "to": view["to"], "r-count": COLUMNS,
                       "x0": view["x0"], "skip": view["skip"], "points": view["points"],
                       "density": f"{COLUMNS}x{ROWS}"}
         if (Fraction(view["x-from"]), Fraction(view["x-to"])) != (0, 1):
@@ -157,21 +157,24 @@ class Explorer(unittest.TestCase):
         print(f"\nzoom to picture on the screen: {milliseconds} ms", file=sys.stderr)
 
         view = self.view()
-        # The new bounds are exact decimals within a column of the dragged ones.
+        # The new bounds are exact decimals at the dragged ones, give or take
+        # the pixel the pointer lands on.
         low, high = Fraction(start_view["from"]), Fraction(start_view["to"])
         column = (high - low) / (COLUMNS - 1)
-        self.assertLess(abs(Fraction(view["from"]) - (low + 600 * column)), column)
-        self.assertLess(abs(Fraction(view["to"]) - (low + 900 * column)), column)
-        # Rows 700 down to 400 from the top: x from 0.5 to 0.875.
-        self.assertLess(abs(Fraction(view["x-from"]) - Fraction(1, 2)), Fraction(1, ROWS))
-        self.assertLess(abs(Fraction(view["x-to"]) - Fraction(7, 8)), Fraction(1, ROWS))
+        self.assertLess(abs(Fraction(view["from"]) - (low + 600 * column)), column * 11 / 10)
+        self.assertLess(abs(Fraction(view["to"]) - (low + 900 * column)), column * 11 / 10)
+        # Pixel rows 100 to 400 from the top, both in: x from the lower edge of
+        # cell 399 to the upper edge of cell 699.
+        cell = Fraction(11, 10 * ROWS)
+        self.assertLess(abs(Fraction(view["x-from"]) - Fraction(399, ROWS)), cell)
+        self.assertLess(abs(Fraction(view["x-to"]) - Fraction(700, ROWS)), cell)
         r_ticks = self.ticks("r-axis")
         self.assertEqual((view["from"], view["to"]), (r_ticks[0], r_ticks[-1]))
         x_ticks = self.ticks("x-axis")
         self.assertEqual((Fraction(view["x-from"]), Fraction(view["x-to"])),
                          (Fraction(x_ticks[0]), Fraction(x_ticks[-1])))
         self.check_picture_is_the_counts(view)
-        self.assertIn(f"--from {view['from']} --to {view['to']} --steps 1200",
+        self.assertIn(f"--from {view['from']} --to {view['to']} --r-count 1200",
                       self.browser.find_element(By.ID, "command").text)
 
         self.browser.back()

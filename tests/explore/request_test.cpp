@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         refused_request{"/density?from=abc", "--from: not a number: abc"},
         refused_request{"/density?to=4x", "--to: not a number: 4x"},
         refused_request{"/density?from=3.9&to=3.8", "--to is below --from: 3.8 < 3.9"},
-        refused_request{"/density?steps=0", "--steps: must be at least 1: 0"},
+        refused_request{"/density?r-count=0", "--r-count: must be at least 1: 0"},
+        refused_request{"/density?r-count=5&steps=5", "--r-count, --steps: not both"},
+        refused_request{"/density?x-from=0.5&x-to=0.25",
+                        "--x-to is not above --x-from: 0.25 <= 0.5"},
         refused_request{"/density?x0=zero", "--x0: not a number: zero"},
         refused_request{"/density?skip=-5", "--skip: not a number: -5"},
         refused_request{"/density?points=0", "--points: must be at least 1: 0"},
@@ -87,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused_request{"/density?density=2001x2000",
                         "--density: 2001x2000 is 4002000 cells, more than the 4000000 a frame may "
                         "have"},
-        refused_request{"/density?steps=10000&skip=100000&points=1000",
-                        "--steps, --skip, --points: 1010000000 steps, more than the 1000000000 a "
+        refused_request{"/density?r-count=10000&skip=100000&points=1000",
+                        "--r-count, --skip, --points: 1010000000 steps, more than the 1000000000 a "
                         "request may take"}));
 
 TEST(DensityRequests, TakeTheSweepsDefaultsAndTheFramesSize) {
@@ -114,13 +117,13 @@ TEST(OrbitRequests, AreRefusedWithTheMessage) {
   const auto refused = [](const char* target) {
     return message_of([&] { orbit_options(parse_target(target).parameters, frame_limits{}); });
   };
-  EXPECT_EQ("r: missing", refused("/orbit?points=5"));
+  EXPECT_EQ("--r: missing", refused("/orbit?points=5"));
   EXPECT_EQ("unknown parameter: from", refused("/orbit?r=3&from=2"));
+  EXPECT_EQ("--r: not a number: 3,5", refused("/orbit?r=3,5"));
   EXPECT_EQ("--points: 100001 points, more than the 100000 an orbit may have",
             refused("/orbit?r=3&points=100001"));
   EXPECT_EQ("--skip, --points: 1000000100 steps, more than the 1000000000 a request may take",
             refused("/orbit?r=3&skip=1000000000&points=100"));
-  EXPECT_NE("(accepted)", refused("/orbit?r=x"));
 }
 
 struct host_case {
@@ -187,7 +190,8 @@ std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
 }
 
 // The page's counts are the text's, in the same order, after the columns'
-// r texts; a column no r falls into has an empty text.
+// r texts; a column no r falls into has an empty text (r index i of 5 is in
+// column floor(7 i / 5): 0, 1, 2, 4, 5).
 TEST(Frames, CountsAreTheTextsCounts) {
   const request_target target =
       parse_target("/counts?from=3&to=4&steps=5&density=7x4&skip=100&points=20");
@@ -197,7 +201,7 @@ TEST(Frames, CountsAreTheTextsCounts) {
   const auto text = density_text(options, stopped);
   ASSERT_TRUE(body && text);
   const std::uint32_t length = u32_at(*body, 0);
-  EXPECT_EQ("3\n\n3.25\n\n3.5\n3.75\n4\n", body->substr(4, length));
+  EXPECT_EQ("3\n3.25\n3.5\n\n3.75\n4\n\n", body->substr(4, length));
   std::istringstream in(text->substr(text->find('\n') + 1));
   std::size_t at = 4 + length;
   for (std::uint64_t count = 0; in >> count; at += 4) EXPECT_EQ(count, u32_at(*body, at));

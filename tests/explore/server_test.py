@@ -111,11 +111,13 @@ class Answers(ServerCase):
 
     def test_density_is_the_sweeps_bytes(self):
         cases = [
-            [("from", "3.5"), ("to", "4"), ("steps", "40"), ("skip", "200"), ("points", "50"),
+            [("from", "3.5"), ("to", "4"), ("r-count", "40"), ("skip", "200"), ("points", "50"),
              ("density", "16x10")],
             [("from", "3.5699456718"), ("to", "3.569945671800000001"), ("steps", "7"),
              ("points", "30"), ("x0", "0.25"), ("density", "7x5")],
             [("density", "3x2"), ("steps", "9"), ("points", "7")],
+            [("from", "3.6"), ("to", "3.7"), ("r-count", "50"), ("points", "300"),
+             ("density", "10x20"), ("x-from", "0.3"), ("x-to", "0.95")],
         ]
         for options in cases:
             status, kind, body = self.server.get("/density?" + query(options))
@@ -130,6 +132,8 @@ class Answers(ServerCase):
             [("steps", "1.5")], [("x0", "1e99999")], [("skip", "-1")], [("points", "0")],
             [("density", "10000x0")],
             [("from", "1.2345678901234567890123456789012345"), ("steps", "10000")],
+            [("r-count", "0")], [("r-count", "3"), ("steps", "3")],
+            [("x-from", "0.5"), ("x-to", "0.5")], [("x-from", "0.5")], [("x-to", "one")],
         ]
         for options in cases:
             with self.subTest(options=options):
@@ -152,7 +156,7 @@ class Answers(ServerCase):
         self.assertEqual(400, status)
         self.assertEqual(
             b"--density: 4000x4000 is 16000000 cells, more than the 4000000 a frame may have\n", body)
-        status, _, body = self.server.get("/counts?steps=5000&skip=1000000")
+        status, _, body = self.server.get("/counts?r-count=5000&skip=1000000")
         self.assertEqual(400, status)
         self.assertIn(b"more than the 1000000000 a request may take", body)
 
@@ -176,7 +180,7 @@ class Answers(ServerCase):
 class Load(ServerCase):
     # Chaotic orbits, whose transient no period skip shortens: 9.6 * 10^8
     # steps, seconds on two processors.
-    HEAVY = "/density?from=3.9&to=4&steps=1200&skip=800000&points=100"
+    HEAVY = "/density?from=3.9&to=4&r-count=1200&skip=800000&points=100"
 
     def setUp(self):
         self.server = Server(processors=set(sorted(os.sched_getaffinity(0))[:2]))
@@ -192,11 +196,11 @@ class Load(ServerCase):
         before = self.server.cpu_seconds()
         time.sleep(1.0)
         self.assertLess(self.server.cpu_seconds() - before, 0.2)
-        status, _, _ = self.server.get("/density?density=2x2&steps=2")
+        status, _, _ = self.server.get("/density?density=2x2&r-count=2")
         self.assertEqual(200, status)
 
     def test_twenty_clients_at_once_each_get_their_frame(self):
-        options = [("from", "3.6"), ("to", "3.9"), ("steps", "300"), ("points", "400"),
+        options = [("from", "3.6"), ("to", "3.9"), ("r-count", "300"), ("points", "400"),
                    ("density", "300x200")]
         _, expected, _ = sweep(*as_arguments(options))
         results = [None] * 20
@@ -217,7 +221,7 @@ class Load(ServerCase):
         with socket.create_connection((self.server.host, self.server.port)) as s:
             s.sendall(b"GET /density HTTP/1.1\r\nHo")
             started = time.monotonic()
-            status, _, _ = self.server.get("/density?density=2x2&steps=2")
+            status, _, _ = self.server.get("/density?density=2x2&r-count=2")
             self.assertEqual(200, status)
             self.assertLess(time.monotonic() - started, 5)
 

@@ -110,7 +110,7 @@ function hasDefaultXWindow(view) {
 // The sweep's options of the view's frame, as name and value.
 function sweepOptions(view) {
   const options = [
-    ["from", view.from], ["to", view.to], ["steps", String(COLUMNS)], ["x0", view.x0],
+    ["from", view.from], ["to", view.to], ["r-count", String(COLUMNS)], ["x0", view.x0],
     ["skip", view.skip], ["points", view.points], ["density", `${COLUMNS}x${ROWS}`],
   ];
   if (!hasDefaultXWindow(view)) options.push(["x-from", view.xFrom], ["x-to", view.xTo]);
