@@ -90,13 +90,13 @@ class Explorer(unittest.TestCase):
         self.browser.get(urllib.parse.urljoin(self.url, address))
         return self.wait_for_state()
 
-    def wait_for_state(self, frame_other_than=None):
+    def wait_for_state(self):
+        """"refused", or "ready" once the picture is that of the view in the address."""
         def settled(browser):
-            body = browser.find_element(By.TAG_NAME, "body")
-            state = body.get_attribute("data-state")
-            if state == "refused":
-                return state
-            if state == "ready" and body.get_attribute("data-frame") != frame_other_than:
+            state, frame, address = browser.execute_script(
+                "return [document.body.dataset.state, document.body.dataset.frame,"
+                " location.pathname + location.search]")
+            if state == "refused" or (state == "ready" and frame == address):
                 return state
             return None
 
@@ -151,7 +151,7 @@ class Explorer(unittest.TestCase):
         _, x1, y1 = self.overlay_point(900, 400)
         ActionChains(self.browser).move_to_element_with_offset(overlay, x0, y0).click_and_hold() \
             .move_to_element_with_offset(overlay, x1, y1).release().perform()
-        self.assertEqual("ready", self.wait_for_state(frame_other_than=start_frame))
+        self.assertEqual("ready", self.wait_for_state())
         milliseconds = self.browser.find_element(By.TAG_NAME, "body").get_attribute(
             "data-zoom-milliseconds")
         print(f"\nzoom to picture on the screen: {milliseconds} ms", file=sys.stderr)
@@ -178,8 +178,8 @@ class Explorer(unittest.TestCase):
                       self.browser.find_element(By.ID, "command").text)
 
         self.browser.back()
-        WebDriverWait(self.browser, WAIT_SECONDS).until(
-            lambda browser: self.frame_attribute() == start_frame)
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(start_frame, self.frame_attribute())
         self.assertEqual(["2.8", "4"], [self.ticks("r-axis")[0], self.ticks("r-axis")[-1]])
 
     def test_2_click_shows_the_orbit_and_its_period(self):
@@ -217,7 +217,6 @@ class Explorer(unittest.TestCase):
 
     def test_4_wheel_zooms_about_the_cursor(self):
         self.assertEqual("ready", self.open("/"))
-        start_frame = self.frame_attribute()
         overlay = self.browser.find_element(By.ID, "overlay")
         client_x, client_y = self.client_point(600, 400)
         for _ in range(3):
@@ -225,7 +224,7 @@ class Explorer(unittest.TestCase):
                 "arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: -100, bubbles: true,"
                 " cancelable: true, clientX: arguments[1], clientY: arguments[2]}))",
                 overlay, client_x, client_y)
-        self.assertEqual("ready", self.wait_for_state(frame_other_than=start_frame))
+        self.assertEqual("ready", self.wait_for_state())
         view = self.view()
         width = Fraction(view["to"]) - Fraction(view["from"])
         # Three notches of four fifths each.

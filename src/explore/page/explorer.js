@@ -172,16 +172,18 @@ async function requestFrame() {
     showMessage("");
     draw();
     drawAxes();
-    if (zoomStarted !== null) {
-      // The time from the zoom to the new picture on the screen, once it is painted.
-      const started = zoomStarted;
-      requestAnimationFrame(() => {
+    // Ready once the new picture is on the screen: at the next frame the
+    // browser paints.  The time from the zoom to then is kept for the tests.
+    const started = zoomStarted;
+    zoomStarted = null;
+    requestAnimationFrame(() => {
+      if (pending !== null && pending !== controller) return;
+      if (started !== null) {
         document.body.dataset.zoomMilliseconds = (performance.now() - started).toFixed(1);
-      });
-      zoomStarted = null;
-    }
-    document.body.dataset.state = "ready";
-    document.body.dataset.frame = addressOf(asked);
+      }
+      document.body.dataset.frame = addressOf(asked);
+      document.body.dataset.state = "ready";
+    });
   } catch (error) {
     if (error.name === "AbortError") return;
     if (pending === controller) {
@@ -565,7 +567,8 @@ function start() {
     }
   });
   window.addEventListener("popstate", () => show(viewFromAddress(), "none"));
-  show(view, "none");
+  // The address names the whole view from the start, so that it can be passed on.
+  show(view, "replace");
 }
 
 document.addEventListener("DOMContentLoaded", start);
