@@ -31,7 +31,12 @@ machine, even where the map is chaotic and one wrong bit changes them all.
 logistic-map-sweep computes the same values over a grid of r and n, the
 bifurcation diagram, in one process on all processors: as a table of
 rows r, x0, n and x(n), or as a density matrix for gnuplot; a grid can be
-split into shards for several machines.]])
+split into shards for several machines.
+
+logistic-map-explore serves the diagram to a browser on this machine:
+drag a rectangle or turn the wheel to zoom, and the window is computed
+anew, with r bounds as exact decimals down to the last bit of the
+extended format.]])
 # A static program needs nothing at run time; a shared one gets its
 # dependencies from the libraries it links.
 if(NOT LOGISTIC_MAP_STATIC)

@@ -7,7 +7,7 @@
 const std::string_view explore_usage =
     "Usage: logistic-map-explore [--port P] [--listen ADDRESS]\n"
     "Serves the bifurcation diagram explorer at http://127.0.0.1:P/ (a free port\n"
-    "by default) until interrupted; its address is the first line of output.\n";
+    "by default) until interrupted. Its address is the first line of output.\n";
 
 namespace {
 

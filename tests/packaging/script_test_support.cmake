@@ -83,6 +83,17 @@ function(expect_sweep program emulator line_end scratch)
     "${table}${line_end}" --from 3 --to 4 --steps 4 --skip 999 --points 1 --threads 2)
 endfunction()
 
+# The explorer starts and writes its usage; line_end as for expect_dialogue.
+# (Its server is tested where it is built.)
+function(expect_explorer_usage program emulator line_end scratch)
+  set(usage "Usage: logistic-map-explore [--port P] [--listen ADDRESS]"
+    "Serves the bifurcation diagram explorer at http://127.0.0.1:P/ (a free port"
+    "by default) until interrupted. Its address is the first line of output.")
+  list(JOIN usage "${line_end}" text)
+  expect_run("write the explorer's usage" "${program}" "${emulator}" "${scratch}" ""
+    "${text}${line_end}" --help)
+endfunction()
+
 # The man page's first line names the program, section 1, the release date
 # of the changelog's latest entry and this version.
 function(expect_man_page path name version release_date)
@@ -102,8 +113,9 @@ endfunction()
 function(expect_unix_tree root version source_dir static emulator scratch)
   set(doc share/doc/logistic-map)
   set(man share/man/man1)
-  set(files bin/logistic-map bin/logistic-map-sweep ${man}/logistic-map.1.gz
-    ${man}/logistic-map-sweep.1.gz ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
+  set(files bin/logistic-map bin/logistic-map-sweep bin/logistic-map-explore
+    ${man}/logistic-map.1.gz ${man}/logistic-map-sweep.1.gz ${man}/logistic-map-explore.1.gz
+    ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
   if(static)
     list(APPEND files share/lintian/overrides/logistic-map)
   endif()
@@ -126,7 +138,10 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   expect_man_page("${root}/${man}/logistic-map.1.gz" logistic-map "${version}" "${release_date}")
   expect_man_page("${root}/${man}/logistic-map-sweep.1.gz" logistic-map-sweep "${version}"
     "${release_date}")
+  expect_man_page("${root}/${man}/logistic-map-explore.1.gz" logistic-map-explore "${version}"
+    "${release_date}")
 
   expect_dialogue("${root}/bin/logistic-map" "${emulator}" "\n" "${scratch}")
   expect_sweep("${root}/bin/logistic-map-sweep" "${emulator}" "\n" "${scratch}")
+  expect_explorer_usage("${root}/bin/logistic-map-explore" "${emulator}" "\n" "${scratch}")
 endfunction()
