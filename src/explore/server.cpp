@@ -270,3 +270,7 @@ void explore_server::run() {
   for (const auto& stop : state_->running) *stop = true;
   state_->pool.join();
 }
+
+void explore_server::stop() {
+  asio::post(state_->io, [this] { state_->shut_down(); });
+}

@@ -38,8 +38,10 @@ class explore_server {
   // What to print: http://127.0.0.1:PORT/
   [[nodiscard]] std::string url() const;
   [[nodiscard]] bool on_loopback() const;
-  // Serves until SIGINT or SIGTERM, then stops the frames and returns.
+  // Serves until SIGINT or SIGTERM or stop(), then stops the frames and returns.
   void run();
+  // From any thread: run() returns soon.
+  void stop();
 
   struct state;  // the sessions' view of the server
 
