@@ -126,7 +126,7 @@ void register_benchmarks() {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("table/4000x1000", whole_sweep,
-                               std::vector<std::string_view>{"--steps", "4000", "--points", "1000"})
+                               std::vector<std::string_view>{"--r-count", "4000", "--points", "1000"})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 }
