@@ -46,9 +46,9 @@ inline std::uint64_t fast_log1p_of_reduced(std::uint64_t high, std::uint64_t rec
   // t 2^64, which is below 2^54.01: the top two bits of product.high are 01.
   const std::uint64_t t = (product.high - (std::uint64_t{1} << 62)) << 2 | product.low >> 62;
   const auto times_t = [t](std::uint64_t p) { return multiply_wide(t, p).high; };
-  // Horner's rule on 1 - t/2 + t^2/3 - t^3/4 + t^4/5, each coefficient
-  // 2^63/n rounded down; every partial sum stays positive, and the series'
-  // rest is below t^5/6 < 2^-62.5.
+  // Horner's rule on 1 - t/2 + t^2/3 - t^3/4 + t^4/5, times t: the series
+  // to t^5/5, each coefficient 2^63/n rounded down; every partial sum stays
+  // positive, and the series' rest is below t^6/6 < 2^-62.5.
   std::uint64_t p = 0x1999999999999999u;  // 2^63 / 5
   p = 0x2000000000000000u - times_t(p);   // 2^63 / 4
   p = 0x2AAAAAAAAAAAAAAAu - times_t(p);   // 2^63 / 3

@@ -181,6 +181,12 @@ log_kind worse(log_kind a, log_kind b) { return a > b ? a : b; }
 lyapunov_estimate estimate(extended_real r, std::span<const extended_real> points, bool precise) {
   normalized r_value{};
   log_kind kind = points.empty() ? log_kind::not_a_number : normalize(r, r_value);
+  if (kind == log_kind::minus_infinity) {  // r = 0: ln 0, unless a point is no number
+    const bool all_finite = std::all_of(points.begin(), points.end(), [](const extended_real& x) {
+      return fields_in_memory(x).biased_exponent != extended_max_biased_exponent;
+    });
+    return {all_finite ? kind : log_kind::not_a_number, {}, {}};
+  }
   if (kind != log_kind::finite) return {kind, {}, {}};
   const wide_fixed log_r = precise_log({r_value.significand, 0, r_value.exponent});
   const log_table& table = the_log_table();

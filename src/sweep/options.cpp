@@ -23,9 +23,9 @@ namespace {
 constexpr std::int32_t largest_count = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t largest_density_side = 10000;
 
-// The options' texts, in the order they are checked, with their defaults;
-// no default for --threads (the processors) and --density (the table).
-// --steps is the old name of --r-count; --measure alone takes no value.
+// The options' names, in the order they are checked; their defaults are
+// where they are read.  --steps is the old name of --r-count; --measure
+// alone takes no value.
 enum option_id {
   from,
   to,
@@ -143,10 +143,6 @@ density_size checked_density(std::string_view text) {
   }
   return {pair->first, pair->second};
 }
-
-}  // namespace
-
-namespace {
 
 // Options that exclude each other: the first pair given is refused.
 void refuse_together(const option_texts& texts,
