@@ -203,8 +203,9 @@ std::optional<sweep_options> parse_sweep_options(std::span<const std::string_vie
   if (start.failure != read_failure::none)
     throw option_error(refusal("--x0", "not a number", x0_text));
 
-  r_grid grid = texts[single_r] ? r_grid(*texts[single_r], *texts[single_r], 1, "--r")
-                                : r_grid(text(from, "2.8"), text(to, "4"), r_values);
+  r_grid grid = texts[single_r]
+                    ? r_grid(*texts[single_r], *texts[single_r], 1, "--r", "--r")
+                    : r_grid(text(from, "2.8"), text(to, "4"), r_values, option_names[count_name]);
   const std::int32_t thread_count =
       texts[threads] ? checked_count("--threads", *texts[threads], 1) : default_threads;
   const sweep_shard part = texts[shard] ? checked_shard(*texts[shard]) : sweep_shard{};
