@@ -111,8 +111,8 @@ int attractor_period(std::span<const extended_real> points) {
   // Twice the tolerance around x(0), in exact steps (a power of two times
   // a value, and the rounding of x(0) -+ it, stays outside the tolerance):
   // a p whose x(p) lies outside is no period, decided by a key alone.
-  const extended_real scale =
-      make_extended({false, static_cast<std::uint16_t>(extended_exponent_bias - 38), extended_integer_bit});
+  const extended_real scale = make_extended(
+      {false, static_cast<std::uint16_t>(extended_exponent_bias - 38), extended_integer_bit});
   const extended_real magnitude = make_extended({false, first.biased_exponent, first.significand});
   const extended_real margin =
       first.biased_exponent >= extended_exponent_bias ? magnitude * scale : scale;
