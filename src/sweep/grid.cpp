@@ -122,7 +122,7 @@ int decimal_digit_count(std::int64_t value) {
 }
 
 r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
-               std::string_view single_name)
+               std::string_view count_name, std::string_view single_name)
     : steps_(steps) {
   const std::string_view from_name = single_name.empty() ? "--from" : single_name;
   const std::string_view to_name = single_name.empty() ? "--to" : single_name;
@@ -146,7 +146,7 @@ r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
   from_units_ = low_units.magnitude;
   span_units_ = difference(high_units, low_units);
   if (intervals == 0 && !span_units_.is_zero()) {
-    throw option_error("--r-count 1 gives one value of r: --to must equal --from");
+    throw option_error(std::string(count_name) + " 1 gives one value of r: --to must equal --from");
   }
   intervals_ = static_cast<std::uint32_t>(std::max<std::int64_t>(intervals, 1));
   extra_decimals_ = intervals == 0 ? 0 : decimal_digit_count(intervals) + 1;

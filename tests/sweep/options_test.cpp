@@ -71,8 +71,7 @@ TEST(SweepOptions, NameTheRCountAndTheOneR) {
   EXPECT_EQ("3.9", one.grid.text(0));
   EXPECT_TRUE(one.measure);
   EXPECT_EQ(21, one.digits);
-  const sweep_options window =
-      *parse({"--density", "4x8", "--x-from=-.5", "--x-to", "0.5"});
+  const sweep_options window = *parse({"--density", "4x8", "--x-from=-.5", "--x-to", "0.5"});
   ASSERT_TRUE(window.window);
   EXPECT_EQ("-.5", window.window->from_text());
   EXPECT_EQ(std::optional<std::int32_t>(0), window.window->row(-0.5));
@@ -148,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{{"--from", "3", "--to", "2.9"}, "--to is below --from: 2.9 < 3"},
         refused_case{{"--from", "3", "--to", "4", "--r-count", "1"},
                      "--r-count 1 gives one value of r: --to must equal --from"},
+        refused_case{{"--from", "3", "--to", "4", "--steps", "1"},
+                     "--steps 1 gives one value of r: --to must equal --from"},
         refused_case{{"--r-count", "0"}, "--r-count: must be at least 1: 0"},
         refused_case{{"--r-count", "5", "--steps", "5"}, "--r-count, --steps: not both"},
         refused_case{{"--r", "3.9", "--from", "3"}, "--r, --from: not both"},
