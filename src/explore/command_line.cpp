@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sweep/option_argument.h"
 #include "sweep/option_error.h"
 
 const std::string_view explore_usage =
@@ -26,12 +27,7 @@ std::uint16_t port_value(std::string_view text) {
 std::optional<explore_options> parse_explore_options(std::span<const std::string_view> arguments) {
   explore_options options;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
-    std::string_view name = arguments[k];
-    std::optional<std::string_view> value;
-    if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
+    auto [name, value] = split_option_argument(arguments[k]);
     if (name == "-h" || name == "--help") return std::nullopt;
     if (name != "--port" && name != "--listen") {
       throw option_error("unknown option: " + std::string(name));

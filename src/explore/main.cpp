@@ -10,6 +10,7 @@
 #include "explore/command_line.h"
 #include "explore/server.h"
 #include "extended/floating_point_environment.h"
+#include "sweep/option_argument.h"
 #include "sweep/option_error.h"
 #include "sweep/processor_count.h"
 
@@ -17,12 +18,7 @@ namespace {
 constexpr const char* program_name = "logistic-map-explore";
 
 int fail(const char* what, const char* reason = nullptr) {
-  if (reason != nullptr) {
-    std::fprintf(stderr, "%s: %s: %s\n", program_name, what, reason);
-  } else {
-    std::fprintf(stderr, "%s: %s\n", program_name, what);
-  }
-  return 1;
+  return report_failure(program_name, what, reason);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "sweep/option_argument.h"
 #include "sweep/option_error.h"
 #include "sweep/significant_text.h"
 #include "sweep/whole_real.h"
@@ -58,12 +59,7 @@ std::string refusal(std::string_view name, std::string_view what, std::string_vi
 option_texts read_arguments(std::span<const std::string_view> arguments, bool& help) {
   option_texts texts{};
   for (std::size_t k = 0; k < arguments.size(); ++k) {
-    std::string_view name = arguments[k];
-    std::optional<std::string_view> value;
-    if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
+    auto [name, value] = split_option_argument(arguments[k]);
     if (name == "-h" || name == "--help") {
       help = true;
       return texts;

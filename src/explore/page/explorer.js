@@ -270,12 +270,6 @@ function fillControls() {
   elements.x0.value = view.x0;
   elements.exposure.value = view.exposure;
   elements.command.textContent = sweepCommand(view);
-  updateDownloads();
-}
-
-function updateDownloads() {
-  elements.downloadTsv.href = "#";
-  elements.downloadPng.href = "#";
 }
 
 // Canvas coordinates of a mouse event: a column and a row from the top.
@@ -289,13 +283,18 @@ function cellOf(event) {
   };
 }
 
-function zoomTo(c0, c1, y0, y1) {
+// The window on the screen with its bounds as decimals, or null when a
+// bound is no decimal (the server has refused it).
+function shownWindow() {
   const shown = frame ? frame.view : view;
-  const from = parseDecimal(shown.from);
-  const to = parseDecimal(shown.to);
-  const xFrom = parseDecimal(shown.xFrom);
-  const xTo = parseDecimal(shown.xTo);
-  if (!from || !to || !xFrom || !xTo) return;
+  const bounds = [shown.from, shown.to, shown.xFrom, shown.xTo].map(parseDecimal);
+  return bounds.every((bound) => bound) ? { shown, bounds } : null;
+}
+
+function zoomTo(c0, c1, y0, y1) {
+  const shownNow = shownWindow();
+  if (!shownNow) return;
+  const { shown, bounds: [from, to, xFrom, xTo] } = shownNow;
   // Columns are the grid's r values, from at column 0 and to at the last.
   const r = subWindow(from, to, c0, c1, COLUMNS - 1);
   // Rows are cells: the top row of the rectangle is row ROWS - 1 - y0.
@@ -311,12 +310,9 @@ function zoomTo(c0, c1, y0, y1) {
 let lastWheel = 0;
 function zoomAbout(event) {
   event.preventDefault();
-  const shown = frame ? frame.view : view;
-  const from = parseDecimal(shown.from);
-  const to = parseDecimal(shown.to);
-  const xFrom = parseDecimal(shown.xFrom);
-  const xTo = parseDecimal(shown.xTo);
-  if (!from || !to || !xFrom || !xTo) return;
+  const shownNow = shownWindow();
+  if (!shownNow) return;
+  const { shown, bounds: [from, to, xFrom, xTo] } = shownNow;
   const { column, y } = cellOf(event);
   // Four fifths of the window about the cursor for each notch in, five
   // fourths out: as fractions of the window in twentieths of a column.
