@@ -53,23 +53,23 @@ struct explore_server::state {
     const asio::ip::address address = asio::ip::make_address(s.address, ec);
     if (ec) throw option_error("--listen: not an IP address: " + s.address);
     const tcp::endpoint endpoint(address, s.port);
-    const auto check = [&](const char* what) {
+    const auto fail_on_error = [&] {
       if (ec) {
-        throw listen_error(std::string("cannot ") + what + " " + address_text(address) + ":" +
+        throw listen_error("cannot listen on " + address_text(address) + ":" +
                            std::to_string(s.port) + ": " + ec.message());
       }
     };
     acceptor.open(endpoint.protocol(), ec);
-    check("listen on");
+    fail_on_error();
 #ifndef _WIN32
     // A restarted server gets its port back at once; on Windows the option
     // would let another program take a port in use.
     acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
 #endif
     acceptor.bind(endpoint, ec);
-    check("listen on");
+    fail_on_error();
     acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    check("listen on");
+    fail_on_error();
   }
 
   void accept();

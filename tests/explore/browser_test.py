@@ -237,6 +237,39 @@ class Explorer(unittest.TestCase):
         scale = box[2] / COLUMNS
         return box[0] + (column + 0.5) * scale, box[1] + (y + 0.5) * scale
 
+    def test_6_controls_recompute_and_the_table_downloads(self):
+        self.assertEqual("ready", self.open("/?from=3.82&to=3.86"))
+        skip = self.browser.find_element(By.ID, "skip")
+        skip.clear()
+        skip.send_keys("3000")
+        points = self.browser.find_element(By.ID, "points")
+        points.clear()
+        points.send_keys("500")
+        self.browser.find_element(By.ID, "apply").click()
+        self.assertEqual("ready", self.wait_for_state())
+        view = self.view()
+        self.assertEqual(("3000", "500", "3.82", "3.86"),
+                         (view["skip"], view["points"], view["from"], view["to"]))
+        self.check_picture_is_the_counts(view)
+        self.assertIn("--skip 3000 --points 500", self.browser.find_element(By.ID, "command").text)
+
+        with tempfile.TemporaryDirectory() as downloads:
+            self.browser.execute_cdp_cmd("Page.setDownloadBehavior",
+                                         {"behavior": "allow", "downloadPath": downloads})
+            self.browser.find_element(By.ID, "download-tsv").click()
+            table = os.path.join(downloads, "window.tsv")
+            WebDriverWait(self.browser, WAIT_SECONDS).until(lambda _: os.path.exists(table))
+            with open(table) as tsv:
+                lines = tsv.read().splitlines()
+        # A header of the r values, then the rows from the top of the picture.
+        header = lines[0].split("\t")
+        self.assertEqual(["x from", "x to", "3.82"], header[:3])
+        self.assertEqual("3.86", header[-1])
+        counts = self.density_of(view)
+        top = lines[1].split("\t")
+        self.assertEqual(counts[-1], [int(count) for count in top[2:]])
+        self.assertEqual(1 + ROWS, len(lines))
+
     def test_5_a_bad_parameter_shows_the_message(self):
         self.assertEqual("refused", self.open("/?skip=abc"))
         message = self.browser.find_element(By.ID, "message")
