@@ -215,6 +215,22 @@ class Explorer(unittest.TestCase):
                                                         "points": "2000", "x-from": "0",
                                                         "x-to": "1"})
 
+        # Deeper still by a drag, the bounds in exact decimals as before.
+        start = self.view()
+        overlay, x0, y = self.overlay_point(300, 400)
+        _, x1, _ = self.overlay_point(900, 400)
+        ActionChains(self.browser).move_to_element_with_offset(overlay, x0, y).click_and_hold() \
+            .move_to_element_with_offset(overlay, x1, y).release().perform()
+        self.assertEqual("ready", self.wait_for_state())
+        view = self.view()
+        low, high = Fraction(start["from"]), Fraction(start["to"])
+        column = (high - low) / (COLUMNS - 1)
+        self.assertLess(abs(Fraction(view["from"]) - (low + 300 * column)), column * 11 / 10)
+        self.assertLess(abs(Fraction(view["to"]) - (low + 900 * column)), column * 11 / 10)
+        texts = self.browser.execute_script("return frame.rTexts")
+        self.assertEqual([view["from"], view["to"]], [texts[0], texts[-1]])
+        self.assertEqual(COLUMNS, len(set(texts)))
+
     def test_4_wheel_zooms_about_the_cursor(self):
         self.assertEqual("ready", self.open("/"))
         overlay = self.browser.find_element(By.ID, "overlay")

@@ -15,9 +15,12 @@ const URL_NAMES = {
   from: "from", to: "to", skip: "skip", points: "points", x0: "x0",
   xFrom: "x-from", xTo: "x-to", exposure: "exposure",
 };
-// No finer bound than this many decimals: the sweep takes 38 digits in all,
-// and the extended format tells r values apart to about 20.
-const MOST_DECIMALS = 30;
+// No finer bounds than these: the sweep takes r texts of 38 digits in all
+// (the extended format tells r values apart to about 20 significant ones),
+// and the x window's ends with the digits of its 800 rows in 18, its points
+// being binary64 values.
+const MOST_R_DECIMALS = 30;
+const MOST_X_DECIMALS = 14;
 const ORBIT_POINTS = 1000;
 
 // ---- exact decimals: {units: BigInt, scale: n} is units * 10^-scale ----
@@ -59,23 +62,23 @@ function between(a, b, numerator, denominator, scale) {
   return { units, scale };
 }
 
-// Enough decimals for a window's bounds: its width a ten-thousandth
-// part of it or finer, and never fewer than the bounds had.
-function decimalsFor(a, b, numerator, denominator) {
+// Enough decimals for a window's bounds: its width a ten-thousandth part of
+// a column or row or finer, never fewer than the bounds had, at most most.
+function decimalsFor(a, b, numerator, denominator, most) {
   const common = Math.max(a.scale, b.scale);
   const width = (atScale(b, common) - atScale(a, common)) * BigInt(numerator);
-  for (let scale = common; scale <= MOST_DECIMALS; ++scale) {
-    // width / denominator in units of 10^-scale, at least 10^4
-    if (width * 10n ** BigInt(scale - common) >= 10000n * BigInt(denominator)) return scale;
+  let scale = common;
+  // width / denominator in units of 10^-scale, at least 10^4
+  while (scale < most && width * 10n ** BigInt(scale - common) < 10000n * BigInt(denominator)) {
+    ++scale;
   }
-  return null;
+  return scale;
 }
 
-// The window [a + (b-a) p0/d, a + (b-a) p1/d], or null when it is finer
-// than the decimals go.
-function subWindow(a, b, p0, p1, d) {
-  const scale = decimalsFor(a, b, p1 - p0, d);
-  if (scale === null) return null;
+// The window [a + (b-a) p0/d, a + (b-a) p1/d] as texts, or null when its
+// bounds, cut to at most most decimals, no longer differ.
+function subWindow(a, b, p0, p1, d, most) {
+  const scale = decimalsFor(a, b, p1 - p0, d, most);
   const low = between(a, b, p0, d, scale);
   const high = between(a, b, p1, d, scale);
   return high.units > low.units ? [decimalText(low), decimalText(high)] : null;
@@ -296,11 +299,12 @@ function zoomTo(c0, c1, y0, y1) {
   if (!shownNow) return;
   const { shown, bounds: [from, to, xFrom, xTo] } = shownNow;
   // Columns are the grid's r values, from at column 0 and to at the last.
-  const r = subWindow(from, to, c0, c1, COLUMNS - 1);
+  const r = subWindow(from, to, c0, c1, COLUMNS - 1, MOST_R_DECIMALS);
   // Rows are cells: the top row of the rectangle is row ROWS - 1 - y0.
-  const x = subWindow(xFrom, xTo, ROWS - 1 - y1, ROWS - y0, ROWS);
+  const x = subWindow(xFrom, xTo, ROWS - 1 - y1, ROWS - y0, ROWS, MOST_X_DECIMALS);
   if (!r || !x) {
-    showMessage("no finer window: its bounds would take more than " + MOST_DECIMALS + " decimals");
+    showMessage(`no finer window: its bounds would take more than ${MOST_R_DECIMALS} decimals ` +
+      `of r or ${MOST_X_DECIMALS} of x`);
     return;
   }
   zoomStarted = performance.now();
@@ -315,14 +319,17 @@ function zoomAbout(event) {
   const { shown, bounds: [from, to, xFrom, xTo] } = shownNow;
   const { column, y } = cellOf(event);
   // Four fifths of the window about the cursor for each notch in, five
-  // fourths out: as fractions of the window in twentieths of a column.
+  // fourths out: the new bounds as fractions of the window, over of times
+  // its columns' (rows') count.
   const zoomIn = event.deltaY < 0;
   const [keep, of] = zoomIn ? [4, 5] : [5, 4];
   const d = (COLUMNS - 1) * of;
-  const r = subWindow(from, to, column * of - column * keep, column * of + (COLUMNS - 1 - column) * keep, d);
+  const r = subWindow(from, to, column * of - column * keep,
+    column * of + (COLUMNS - 1 - column) * keep, d, MOST_R_DECIMALS);
   const row = ROWS - 1 - y;
   const dx = ROWS * of;
-  const x = subWindow(xFrom, xTo, row * of - row * keep, row * of + (ROWS - row) * keep, dx);
+  const x = subWindow(xFrom, xTo, row * of - row * keep, row * of + (ROWS - row) * keep, dx,
+    MOST_X_DECIMALS);
   if (!r || !x) return;
   const now = performance.now();
   zoomStarted = now;
