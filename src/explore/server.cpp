@@ -12,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <new>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "explore/frame_bodies.h"
 #include "explore/host_check.h"
@@ -36,6 +38,29 @@ constexpr std::uint32_t header_limit = 8192;
 using response = http::response<http::string_body>;
 
 enum class frame_kind { density_text, counts, orbit };
+
+// A frame's body, none when it was stopped, or why it could not be made.
+struct frame_result {
+  std::optional<std::string> body;
+  std::string failure;
+};
+
+// On a thread of the pool: what leaves it must not be an exception, which
+// would end the program.
+frame_result computed_frame(frame_kind kind, const sweep_options& options,
+                            std::atomic<bool>& stop) {
+  if (stop) return {};
+  try {
+    return {kind == frame_kind::density_text ? density_text(options, stop)
+            : kind == frame_kind::counts     ? density_counts(options, stop)
+                                             : orbit_json(options, stop),
+            {}};
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, "out of memory"};
+  } catch (const std::system_error& failure) {
+    return {std::nullopt, "cannot start a thread: " + failure.code().message()};
+  }
+}
 
 std::string address_text(const asio::ip::address& address) {
   return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
@@ -116,7 +141,9 @@ class session : public std::enable_shared_from_this<session> {
     if (request.method() != http::verb::get) {
       return send_text(http::status::method_not_allowed, "only GET is served");
     }
-    const tcp::endpoint local = stream_.socket().local_endpoint();
+    beast::error_code ec;
+    const tcp::endpoint local = stream_.socket().local_endpoint(ec);
+    if (ec) return;  // the client is gone already
     const std::string own_address = address_text(local.address());
     const auto host = request[http::field::host];
     if (!is_own_host({host.data(), host.size()}, own_address, local.port(),
@@ -157,14 +184,10 @@ class session : public std::enable_shared_from_this<session> {
     server_.running.insert(stop_);
     asio::post(server_.pool, [self = shared_from_this(), kind, options = std::move(options),
                               stop = stop_]() mutable {
-      std::optional<std::string> body;
-      if (!*stop) {
-        body = kind == frame_kind::density_text ? density_text(options, *stop)
-               : kind == frame_kind::counts     ? density_counts(options, *stop)
-                                                : orbit_json(options, *stop);
-      }
-      asio::post(self->stream_.get_executor(),
-                 [self, kind, body = std::move(body)]() mutable { self->computed(kind, std::move(body)); });
+      frame_result result = computed_frame(kind, options, *stop);
+      asio::post(self->stream_.get_executor(), [self, kind, result = std::move(result)]() mutable {
+        self->computed(kind, std::move(result));
+      });
     });
     // Whatever the client sends meanwhile is dropped; its end of the
     // connection closing stops the frame.
@@ -184,14 +207,18 @@ class session : public std::enable_shared_from_this<session> {
                             });
   }
 
-  void computed(frame_kind kind, std::optional<std::string> body) {
+  void computed(frame_kind kind, frame_result result) {
     done_ = true;
     server_.running.erase(stop_);
-    if (!body || *stop_) {
+    if (!result.failure.empty()) {
+      return send_text(http::status::service_unavailable, std::move(result.failure));
+    }
+    if (!result.body || *stop_) {
       beast::error_code ignored;
       stream_.socket().close(ignored);
       return;
     }
+    std::optional<std::string>& body = result.body;
     const char* type = kind == frame_kind::density_text ? "text/plain; charset=utf-8"
                        : kind == frame_kind::counts     ? "application/octet-stream"
                                                         : "application/json";
