@@ -13,8 +13,9 @@ const std::string_view explore_usage =
 namespace {
 
 std::uint16_t port_value(std::string_view text) {
-  const bool digits = !text.empty() && text.size() <= 5 &&
-                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits =
+      !text.empty() && text.size() <= 5 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   const int value = digits ? std::stoi(std::string(text)) : -1;
   if (value < 0 || value > 65535) {
     throw option_error("--port: not a port from 0 to 65535: " + std::string(text));

@@ -16,5 +16,4 @@ std::optional<std::string> density_text(const sweep_options& options, std::atomi
 // then the counts as little-endian 32-bit integers, row after row from the
 // row of x near 0, each row column after column.  A frame's caps keep every
 // count below 2^32.
-std::optional<std::string> density_counts(const sweep_options& options,
-                                          std::atomic<bool>& stopped);
+std::optional<std::string> density_counts(const sweep_options& options, std::atomic<bool>& stopped);

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     settings.threads = available_processors();
     explore_server server(settings);
     if (!server.on_loopback()) {
-      std::fprintf(stderr, "%s: warning: serving %s beyond this machine, to anyone who reaches it\n",
+      std::fprintf(stderr,
+                   "%s: warning: serving %s beyond this machine, to anyone who reaches it\n",
                    program_name, server.url().c_str());
     }
     std::printf("%s\n", server.url().c_str());

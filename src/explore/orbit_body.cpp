@@ -34,7 +34,8 @@ std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<
   const char* const lyapunov_end =
       write_lyapunov_text(lyapunov, lyapunov + sizeof lyapunov, measures.lyapunov);
 
-  std::string json = "{\"r\": " + json_string(r_text) + ", \"x0\": " + json_string(options.x0_text) +
+  std::string json = "{\"r\": " + json_string(r_text) +
+                     ", \"x0\": " + json_string(options.x0_text) +
                      ", \"skip\": " + std::to_string(options.skip) +
                      ", \"period\": " + std::to_string(measures.period) +
                      ", \"cycle\": " + std::to_string(measures.cycle) + ", \"lyapunov\": " +

@@ -152,17 +152,18 @@ class session : public std::enable_shared_from_this<session> {
                        "not this server's address: Host " + std::string(host));
     }
     try {
-      const request_target target = parse_target({request.target().data(), request.target().size()});
+      const request_target target =
+          parse_target({request.target().data(), request.target().size()});
       if (const page_file* file = find_page_file(target.path)) return send_file(*file);
       if (target.path == "/density") {
-        return compute(frame_kind::density_text,
-                       density_options(target.parameters, server_.settings.threads,
-                                       server_.settings.limits));
+        return compute(
+            frame_kind::density_text,
+            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
       }
       if (target.path == "/counts") {
-        return compute(frame_kind::counts,
-                       density_options(target.parameters, server_.settings.threads,
-                                       server_.settings.limits));
+        return compute(
+            frame_kind::counts,
+            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
       }
       if (target.path == "/orbit") {
         return compute(frame_kind::orbit,

@@ -18,7 +18,7 @@ class listen_error : public std::runtime_error {
 
 struct server_settings {
   std::string address = "127.0.0.1";
-  std::uint16_t port = 0;  // 0 for any free one
+  std::uint16_t port = 0;    // 0 for any free one
   std::int32_t threads = 1;  // the sweep's workers a frame
   frame_limits limits;
   int frames_in_flight = 32;  // computed or waiting; more get 503

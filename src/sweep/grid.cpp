@@ -62,7 +62,8 @@ uint128 wide_units(const decimal_parts& parts, int decimals) {
   uint128 units;
   for (const char c : parts.whole) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
   for (const char c : parts.fraction) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
-  for (auto k = static_cast<int>(parts.fraction.size()); k < decimals; ++k) units.multiply_add(10, 0);
+  for (auto k = static_cast<int>(parts.fraction.size()); k < decimals; ++k)
+    units.multiply_add(10, 0);
   return units;
 }
 

@@ -58,6 +58,6 @@ class r_grid {
   uint128 span_units_;
   int decimals_;
   std::uint32_t intervals_;  // K - 1, or 1 for a single value
-  int extra_decimals_;      // e, 0 for a single value
+  int extra_decimals_;       // e, 0 for a single value
   std::int32_t steps_;
 };

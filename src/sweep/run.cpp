@@ -307,11 +307,10 @@ void count_density(const sweep_options& options, density_matrix& matrix,
 }
 
 int write_density(const sweep_options& options, const density_matrix& matrix, text_sink& out) {
-  const std::string header =
-      density_header(*options.density, options.grid.text(0),
-                     options.grid.text(options.grid.size() - 1),
-                     options.window ? options.window->from_text() : "0",
-                     options.window ? options.window->to_text() : "1");
+  const std::string header = density_header(*options.density, options.grid.text(0),
+                                            options.grid.text(options.grid.size() - 1),
+                                            options.window ? options.window->from_text() : "0",
+                                            options.window ? options.window->to_text() : "1");
   if (const int error = out.write(header); error != 0) return error;
   if (const int error = matrix.write(out); error != 0) return error;
   return out.flush();

@@ -221,10 +221,10 @@ TEST(Frames, StoppedBeforeTheirEndHaveNoBody) {
 // digits, and its measures those of the sweep.
 TEST(Frames, OrbitHoldsItsValuesAndMeasures) {
   std::atomic<bool> stopped{false};
-  const auto json = orbit_json(
-      orbit_options(parse_target("/orbit?r=3.2&x0=0.5&skip=1000&points=4").parameters,
-                    frame_limits{}),
-      stopped);
+  const auto json =
+      orbit_json(orbit_options(parse_target("/orbit?r=3.2&x0=0.5&skip=1000&points=4").parameters,
+                               frame_limits{}),
+                 stopped);
   ASSERT_TRUE(json);
   const extended_real r = read_whole_real("3.2").value;
   std::string values;
@@ -234,7 +234,8 @@ TEST(Frames, OrbitHoldsItsValuesAndMeasures) {
   }
   EXPECT_EQ(
       "{\"r\": \"3.2\", \"x0\": \"0.5\", \"skip\": 1000, \"period\": 2, \"cycle\": 2, "
-      "\"lyapunov\": \"-0.916291\", \"values\": [" + values + "]}\n",
+      "\"lyapunov\": \"-0.916291\", \"values\": [" +
+          values + "]}\n",
       *json);
 }
 

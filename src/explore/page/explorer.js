@@ -286,16 +286,16 @@ function cellOf(event) {
   };
 }
 
-// The window on the screen with its bounds as decimals, or null when a
-// bound is no decimal (the server has refused it).
-function shownWindow() {
-  const shown = frame ? frame.view : view;
+// A window with its bounds as decimals, or null when a bound is no decimal
+// (the server has refused it).
+function windowOf(shown) {
   const bounds = [shown.from, shown.to, shown.xFrom, shown.xTo].map(parseDecimal);
   return bounds.every((bound) => bound) ? { shown, bounds } : null;
 }
 
+// A rectangle is drawn on the picture on the screen: it zooms into that.
 function zoomTo(c0, c1, y0, y1) {
-  const shownNow = shownWindow();
+  const shownNow = windowOf(frame ? frame.view : view);
   if (!shownNow) return;
   const { shown, bounds: [from, to, xFrom, xTo] } = shownNow;
   // Columns are the grid's r values, from at column 0 and to at the last.
@@ -314,7 +314,9 @@ function zoomTo(c0, c1, y0, y1) {
 let lastWheel = 0;
 function zoomAbout(event) {
   event.preventDefault();
-  const shownNow = shownWindow();
+  // Notches in quick succession zoom on from the last one, not from the
+  // picture still on the screen.
+  const shownNow = windowOf(view);
   if (!shownNow) return;
   const { shown, bounds: [from, to, xFrom, xTo] } = shownNow;
   const { column, y } = cellOf(event);
