@@ -6,8 +6,9 @@
     png_pixels.py marked-rows IMAGE LEFT RIGHT TOP BOTTOM
         the rows from TOP to BOTTOM - 1 (counted from the top) that have a
         pixel other than white in the columns LEFT to RIGHT - 1, one a line
-    png_pixels.py row-colours IMAGE ROW LEFT RIGHT
-        the number of distinct colours in that row's columns LEFT to RIGHT - 1
+    png_pixels.py row-shades IMAGE LEFT RIGHT TOP BOTTOM
+        for each of those marked rows, the row and its number of distinct
+        colours in the columns LEFT to RIGHT - 1
     png_pixels.py density-cells IMAGE MATRIX LEFT TOP WIDTH
         the cells of a density matrix (a "#" line, then rows of counts, the
         first for the bottom) that the picture does not show where they
@@ -106,9 +107,12 @@ def main(command, path, *area):
         for y in range(top, bottom):
             if any(colour != (255, 255, 255) for colour in rows[y][left:right]):
                 print(y)
-    elif command == "row-colours":
-        row, left, right = map(int, area)
-        print(len(set(rows[row][left:right])))
+    elif command == "row-shades":
+        left, right, top, bottom = map(int, area)
+        for y in range(top, bottom):
+            colours = set(rows[y][left:right])
+            if colours != {(255, 255, 255)}:
+                print(y, len(colours))
     elif command == "density-cells":
         density_cells(rows, area[0], *map(int, area[1:]))
     else:
