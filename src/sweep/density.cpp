@@ -6,10 +6,11 @@ std::int32_t density_column(std::int32_t r_index, std::int32_t r_count, std::int
   return static_cast<std::int32_t>(std::int64_t{r_index} * columns / r_count);
 }
 
-std::string density_header(density_size size, std::string_view from, std::string_view to) {
+std::string density_header(density_size size, std::string_view from, std::string_view to,
+                           std::string_view x_from, std::string_view x_to) {
   return "# density: " + std::to_string(size.columns) + " columns of r from " + std::string(from) +
-         " to " + std::string(to) + ", " + std::to_string(size.rows) +
-         " rows of x(n) from 0 to 1\n";
+         " to " + std::string(to) + ", " + std::to_string(size.rows) + " rows of x(n) from " +
+         std::string(x_from) + " to " + std::string(x_to) + "\n";
 }
 
 density_matrix::density_matrix(density_size size)

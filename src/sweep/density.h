@@ -6,7 +6,8 @@
 // binary64 as the table shows it, to row floor(x ROWS) when 0 <= x < 1 and to
 // the top row when x = 1; other values (NaN, infinities, outside [0, 1]) are
 // not counted.  Both are computed exactly in integers, so every platform
-// counts alike.
+// counts alike.  With --x-from and --x-to the rows cover that window
+// instead (density_window.h).
 #pragma once
 
 #include <bit>
@@ -49,8 +50,9 @@ inline std::optional<std::int32_t> density_row(double x, std::int32_t rows) {
 
 std::int32_t density_column(std::int32_t r_index, std::int32_t r_count, std::int32_t columns);
 
-// The line before the counts, a gnuplot comment.
-std::string density_header(density_size size, std::string_view from, std::string_view to);
+// The line before the counts, a gnuplot comment: the ends of r and of x.
+std::string density_header(density_size size, std::string_view from, std::string_view to,
+                           std::string_view x_from, std::string_view x_to);
 
 // Counts that any number of threads add to; the sums do not depend on the order.
 class density_matrix {

@@ -30,7 +30,7 @@ decimal_parts split_decimal(std::string_view name, std::string_view text) {
   if (point != std::string_view::npos) parts.fraction = rest.substr(point + 1);
   if (!all_digits(parts.whole) || !all_digits(parts.fraction) ||
       parts.whole.size() + parts.fraction.size() == 0) {
-    throw option_error("--" + std::string(name) + ": not a number: " + std::string(text));
+    throw option_error(std::string(name) + ": not a number: " + std::string(text));
   }
   parts.whole.remove_prefix(std::min(parts.whole.find_first_not_of('0'), parts.whole.size()));
   return parts;
@@ -48,12 +48,6 @@ std::int64_t digits_value(std::string_view digits) {
   return value;
 }
 
-int decimal_digit_count(std::int64_t value) {
-  int count = 1;
-  for (; value >= 10; value /= 10) ++count;
-  return count;
-}
-
 // The number in units of 10^-decimals, decimals at least its fraction's length.
 std::int64_t in_units(const decimal_parts& parts, int decimals) {
   const auto fraction_length = static_cast<int>(parts.fraction.size());
@@ -65,25 +59,50 @@ std::int64_t in_units(const decimal_parts& parts, int decimals) {
 
 }  // namespace
 
-r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps) : steps_(steps) {
-  const decimal_parts low = split_decimal("from", from);
-  const decimal_parts high = split_decimal("to", to);
-  decimals_ = static_cast<int>(std::max(low.fraction.size(), high.fraction.size()));
+decimal_ends read_decimal_ends(std::string_view low_name, std::string_view low_text,
+                               std::string_view high_name, std::string_view high_text,
+                               int other_digits) {
+  const decimal_parts low = split_decimal(low_name, low_text);
+  const decimal_parts high = split_decimal(high_name, high_text);
+  decimal_ends ends;
+  ends.decimals = static_cast<int>(std::max(low.fraction.size(), high.fraction.size()));
+  const auto longest = static_cast<int>(std::max(low.whole.size(), high.whole.size()));
+  if (longest + ends.decimals + other_digits > 18) {
+    const std::string names = low_name == high_name
+                                  ? std::string(low_name)
+                                  : std::string(low_name) + ", " + std::string(high_name);
+    throw option_error(names + ": too many digits");
+  }
+  ends.low = in_units(low, ends.decimals);
+  ends.high = in_units(high, ends.decimals);
+  return ends;
+}
+
+int decimal_digit_count(std::int64_t value) {
+  int count = 1;
+  for (; value >= 10; value /= 10) ++count;
+  return count;
+}
+
+r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
+               std::string_view single_name)
+    : steps_(steps) {
   // The largest numerator, from * (K - 1) + i * (to - from), is below
   // 3 * 10^(whole digits + decimals + digits of K - 1): within 64 bits when
   // that exponent is at most 18.
   const std::int64_t intervals = steps - 1;
-  const auto longest = static_cast<int>(std::max(low.whole.size(), high.whole.size()));
-  if (longest + decimals_ + decimal_digit_count(intervals) > 18) {
-    throw option_error("--from, --to: too many digits");
-  }
-  from_units_ = in_units(low, decimals_);
-  to_units_ = in_units(high, decimals_);
+  const decimal_ends ends =
+      single_name.empty()
+          ? read_decimal_ends("--from", from, "--to", to, decimal_digit_count(intervals))
+          : read_decimal_ends(single_name, from, single_name, to, decimal_digit_count(intervals));
+  decimals_ = ends.decimals;
+  from_units_ = ends.low;
+  to_units_ = ends.high;
   if (to_units_ < from_units_) {
     throw option_error("--to is below --from: " + std::string(to) + " < " + std::string(from));
   }
   if (intervals == 0 && to_units_ != from_units_) {
-    throw option_error("--steps 1 gives one value of r: --to must equal --from");
+    throw option_error("--r-count 1 gives one value of r: --to must equal --from");
   }
   intervals_ = std::max<std::int64_t>(intervals, 1);
   extra_decimals_ = intervals == 0 ? 0 : decimal_digit_count(intervals) + 1;

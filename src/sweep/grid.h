@@ -11,13 +11,32 @@
 #include <string>
 #include <string_view>
 
+// The two ends of a range given as decimal numbers without exponent, in
+// units of 10^-decimals, decimals the longer fraction of the two.
+struct decimal_ends {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  int decimals = 0;
+};
+
+// Throws option_error for a text that is no such number, and for ends
+// whose whole digits and decimals, with other_digits more, exceed 18: the
+// bound that keeps the integer arithmetic on them within 64 bits.
+decimal_ends read_decimal_ends(std::string_view low_name, std::string_view low_text,
+                               std::string_view high_name, std::string_view high_text,
+                               int other_digits);
+
+int decimal_digit_count(std::int64_t value);
+
 class r_grid {
  public:
   // from and to: decimal numbers without exponent (2.8, -.5, 4.); steps >= 1.
   // Throws option_error for a text that is no such number, for ends whose
   // digits would take the integer arithmetic beyond 64 bits, for to below
   // from, and for steps = 1 with to other than from.
-  r_grid(std::string_view from, std::string_view to, std::int32_t steps);
+  // single_name, when given, names the one option that gave both ends.
+  r_grid(std::string_view from, std::string_view to, std::int32_t steps,
+         std::string_view single_name = {});
 
   [[nodiscard]] std::int32_t size() const { return steps_; }
   // The text of r(i), 0 <= i < size(): no trailing zeros, no "-0".

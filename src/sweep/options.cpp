@@ -6,14 +6,17 @@
 #include <utility>
 
 #include "sweep/option_error.h"
+#include "sweep/significant_text.h"
 #include "sweep/whole_real.h"
 
 const std::string_view sweep_usage =
-    "Usage: logistic-map-sweep [--from R] [--to R] [--steps K] [--x0 X] [--skip N] [--points M]\n"
-    "                          [--threads T] [--shard I/N] [--density COLUMNSxROWS]\n"
+    "Usage: logistic-map-sweep [--from R] [--to R] [--r-count K | --r R] [--x0 X] [--skip N]\n"
+    "                          [--points M] [--threads T] [--shard I/N] [--digits D]\n"
+    "                          [--measure | --density COLUMNSxROWS [--x-from X --x-to X]]\n"
     "Writes x(n) of the logistic map as logistic-map computes it, for K values of r\n"
-    "from --from to --to and n from N to N+M-1: a row r<TAB>x0<TAB>n<TAB>x(n) a point,\n"
-    "or with --density the counts of the points in COLUMNS by ROWS cells.\n";
+    "from --from to --to and n from N to N+M-1: a row r<TAB>x0<TAB>n<TAB>x(n) a point;\n"
+    "with --measure a row r<TAB>x0<TAB>n<TAB>points<TAB>period<TAB>cycle<TAB>lyapunov\n"
+    "an r; with --density the counts of the points in COLUMNS by ROWS cells.\n";
 
 namespace {
 
@@ -22,9 +25,29 @@ constexpr std::int32_t largest_density_side = 10000;
 
 // The options' texts, in the order they are checked, with their defaults;
 // no default for --threads (the processors) and --density (the table).
-enum option_id { from, to, steps, x0, skip, points, threads, shard, density, option_count };
+// --steps is the old name of --r-count; --measure alone takes no value.
+enum option_id {
+  from,
+  to,
+  r_count,
+  steps,
+  single_r,
+  x0,
+  skip,
+  points,
+  threads,
+  shard,
+  density,
+  x_from,
+  x_to,
+  digits,
+  measure,
+  option_count
+};
 constexpr std::array<std::string_view, option_count> option_names = {
-    "--from", "--to", "--steps", "--x0", "--skip", "--points", "--threads", "--shard", "--density"};
+    "--from",    "--to",      "--r-count", "--steps",  "--r",    "--x0",
+    "--skip",    "--points",  "--threads", "--shard",  "--density", "--x-from",
+    "--x-to",    "--digits",  "--measure"};
 using option_texts = std::array<std::optional<std::string_view>, option_count>;
 
 // The message for an option's value: "--steps: not a number: 1.5".
@@ -34,7 +57,7 @@ std::string refusal(std::string_view name, std::string_view what, std::string_vi
 
 // Splits --name=value into its name and value; any other argument is a name.
 option_texts read_arguments(std::span<const std::string_view> arguments, bool& help) {
-  option_texts texts = {"2.8", "4", "1201", "0.3", "1000", "100"};
+  option_texts texts{};
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     std::string_view name = arguments[k];
     std::optional<std::string_view> value;
@@ -48,7 +71,10 @@ option_texts read_arguments(std::span<const std::string_view> arguments, bool& h
     }
     const auto known = std::find(option_names.begin(), option_names.end(), name);
     if (known == option_names.end()) throw option_error("unknown option: " + std::string(name));
-    if (!value) {
+    if (*known == "--measure") {
+      if (value) throw option_error("--measure: takes no value: " + std::string(*value));
+      value = "";
+    } else if (!value) {
       if (k + 1 == arguments.size()) throw option_error(std::string(name) + ": missing argument");
       value = arguments[++k];
     }
@@ -124,31 +150,80 @@ density_size checked_density(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// Options that exclude each other: the first pair given is refused.
+void refuse_together(const option_texts& texts,
+                     std::initializer_list<std::pair<option_id, option_id>> pairs) {
+  for (const auto& [first, second] : pairs) {
+    if (texts[first] && texts[second]) {
+      throw option_error(std::string(option_names[first]) + ", " +
+                         std::string(option_names[second]) + ": not both");
+    }
+  }
+}
+
+std::int32_t checked_digits(std::string_view text) {
+  bool too_large = false;
+  const std::optional<std::int32_t> value = count_value(text, too_large);
+  if (!value || *value < 1 || *value > most_significant_digits) {
+    throw option_error(refusal("--digits", "not from 1 to 21", text));
+  }
+  return *value;
+}
+
+}  // namespace
+
 std::optional<sweep_options> parse_sweep_options(std::span<const std::string_view> arguments,
                                                  std::int32_t default_threads) {
   bool help = false;
   const option_texts texts = read_arguments(arguments, help);
   if (help) return std::nullopt;
-  const auto text = [&texts](option_id id) { return *texts[id]; };
+  refuse_together(texts, {{r_count, steps},
+                          {single_r, from},
+                          {single_r, to},
+                          {single_r, r_count},
+                          {single_r, steps},
+                          {measure, density},
+                          {digits, density}});
+  if ((texts[x_from] || texts[x_to]) && !texts[density]) {
+    throw option_error("--x-from, --x-to: only with --density");
+  }
+  if (texts[x_from].has_value() != texts[x_to].has_value()) {
+    throw option_error("--x-from, --x-to: the one needs the other");
+  }
+  const auto text = [&texts](option_id id, std::string_view fallback) {
+    return texts[id].value_or(fallback);
+  };
 
-  const std::int32_t step_count = checked_count("--steps", text(steps), 1);
-  const std::int32_t first_n = checked_count("--skip", text(skip), 0);
-  const std::int32_t point_count = checked_count("--points", text(points), 1);
+  const option_id count_name = texts[steps] ? steps : r_count;
+  const std::int32_t r_values =
+      texts[single_r] ? 1 : checked_count(option_names[count_name], text(count_name, "1201"), 1);
+  const std::int32_t first_n = checked_count("--skip", text(skip, "1000"), 0);
+  const std::int32_t point_count = checked_count("--points", text(points, "100"), 1);
   if (first_n > largest_count - (point_count - 1)) {
     throw option_error("--skip, --points: step counts beyond 2147483647");
   }
-  const real_read start = read_whole_real(text(x0));
+  const std::string_view x0_text = text(x0, "0.3");
+  const real_read start = read_whole_real(x0_text);
   if (start.failure == read_failure::out_of_range)
-    throw option_error(refusal("--x0", "out of range", text(x0)));
+    throw option_error(refusal("--x0", "out of range", x0_text));
   if (start.failure != read_failure::none)
-    throw option_error(refusal("--x0", "not a number", text(x0)));
+    throw option_error(refusal("--x0", "not a number", x0_text));
 
-  r_grid grid(text(from), text(to), step_count);
+  r_grid grid = texts[single_r] ? r_grid(*texts[single_r], *texts[single_r], 1, "--r")
+                                : r_grid(text(from, "2.8"), text(to, "4"), r_values);
   const std::int32_t thread_count =
-      texts[threads] ? checked_count("--threads", text(threads), 1) : default_threads;
-  const sweep_shard part = texts[shard] ? checked_shard(text(shard)) : sweep_shard{};
+      texts[threads] ? checked_count("--threads", *texts[threads], 1) : default_threads;
+  const sweep_shard part = texts[shard] ? checked_shard(*texts[shard]) : sweep_shard{};
   std::optional<density_size> matrix;
-  if (texts[density]) matrix = checked_density(text(density));
-  return sweep_options{std::move(grid), std::string(text(x0)), start.value, first_n,
-                       point_count,     thread_count,          part,        matrix};
+  std::optional<density_window> window;
+  if (texts[density]) {
+    matrix = checked_density(*texts[density]);
+    if (texts[x_from]) window = density_window(*texts[x_from], *texts[x_to], matrix->rows);
+  }
+  const std::int32_t digit_count = texts[digits] ? checked_digits(*texts[digits]) : 0;
+  return sweep_options{std::move(grid), std::string(x0_text), start.value, first_n,
+                       point_count,     thread_count,          part,        matrix,
+                       std::move(window), digit_count,         texts[measure].has_value()};
 }

@@ -1,5 +1,5 @@
 // The command line of logistic-map-sweep: which grid of r and n, how many
-// threads, which shard, table or density matrix.  Every option is checked
+// threads, which shard, table, measures or density matrix, how many digits.  Every option is checked
 // before any work starts.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "extended/real.h"
+#include "sweep/density_window.h"
 #include "sweep/grid.h"
 
 // The r values whose index i (from 0) has i mod count = index - 1.
@@ -37,6 +38,9 @@ struct sweep_options {
   std::int32_t threads = 1;
   sweep_shard shard;
   std::optional<density_size> density;  // the count matrix instead of the table
+  std::optional<density_window> window;  // the matrix's rows of x, when not [0, 1)
+  std::int32_t digits = 0;               // significant digits; 0 for the program's own text
+  bool measure = false;                  // a row of measures an r instead of one a point
 };
 
 // The options from the arguments after the program's name, or no value when

@@ -1,13 +1,18 @@
 #include "sweep/rows.h"
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 #include <cstring>
 
 #include "map/result_line.h"
+#include "sweep/lyapunov.h"
+#include "sweep/measure.h"
+#include "sweep/significant_text.h"
 
 char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
-                 std::span<const extended_real> values) {
-  char* const last = first + rows_room(values.size(), prefix);
+                 std::span<const extended_real> values, int digits) {
+  char* const last = first + rows_room(values.size(), prefix, digits);
   char* p = first;
   // n counted from first_n, never past the last row's: it may be 2147483647.
   std::int32_t n = first_n;
@@ -16,8 +21,28 @@ char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
     std::memcpy(p, prefix.data(), prefix.size());
     p = std::to_chars(p + prefix.size(), last, n).ptr;
     *p++ = '\t';
-    p = write_value_text(p, last, values[k]);
+    if (digits == 0) {
+      p = write_value_text(p, last, values[k]);
+    } else {
+      const std::string text = significant_text(values[k], digits);
+      p = std::copy(text.begin(), text.end(), p);
+    }
     *p++ = '\n';
   }
   return p;
+}
+
+std::string measure_row(std::string_view prefix, std::int32_t first_n, extended_real r,
+                        std::span<const extended_real> points, int digits) {
+  std::string row(prefix);
+  for (const std::size_t count :
+       {static_cast<std::size_t>(first_n), points.size(),
+        static_cast<std::size_t>(attractor_period(points)),
+        static_cast<std::size_t>(cycle_length(points))}) {
+    row += std::to_string(count);
+    row += '\t';
+  }
+  row += lyapunov_text(r, points, digits);
+  row += '\n';
+  return row;
 }

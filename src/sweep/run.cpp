@@ -67,7 +67,7 @@ std::int32_t worker_count(const sweep_options& options, std::int32_t positions) 
 struct table_layout {
   table_layout(const sweep_options& options, std::int32_t r_count, std::int32_t workers) {
     constexpr std::size_t block_bytes = table_block_bytes;
-    const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size;
+    const std::size_t row_bytes = 32 + options.x0_text.size() + max_row_tail_size(options.digits);
     const auto points = static_cast<std::size_t>(options.points);
     rows_per_block =
         static_cast<std::int32_t>(std::clamp<std::size_t>(block_bytes / row_bytes, 1, points));
@@ -146,14 +146,15 @@ class block_filler {
                    std::int32_t first_row) {
     const auto rows =
         static_cast<std::size_t>(std::min(layout_.rows_per_block, options_.points - first_row));
-    const std::size_t room = text.size + rows_room(rows, prefix);
+    const std::size_t room = text.size + rows_room(rows, prefix, options_.digits);
     if (text.room.size() < room) text.room.resize(room);
     for (std::size_t done = 0; done < rows;) {
       const std::span<extended_real> values(values_.data(), std::min(values_.size(), rows - done));
       orbit.fill(values);
       char* const first = text.room.data() + text.size;
       const auto n = options_.skip + first_row + static_cast<std::int32_t>(done);
-      text.size += static_cast<std::size_t>(write_rows(first, prefix, n, values) - first);
+      text.size +=
+          static_cast<std::size_t>(write_rows(first, prefix, n, values, options_.digits) - first);
       done += values.size();
     }
   }
@@ -175,6 +176,22 @@ void fill_blocks(const sweep_options& options, const shard_indices& indices,
   }
 }
 
+// The writer's side: the header, then the blocks in order as the workers
+// complete them; then the workers are joined.
+int write_blocks(std::string_view header, std::int64_t blocks, block_window& window,
+                 worker_threads& threads, text_sink& out) {
+  int error = out.write(header);
+  for (std::int64_t block = 0; block < blocks && error == 0; ++block) {
+    const text_block* const text = window.next();
+    if (text == nullptr) break;  // a worker failed; join() says why
+    error = out.write(text->text());
+    window.release();
+  }
+  if (error != 0) window.stop();
+  threads.join();
+  return error != 0 ? error : out.flush();
+}
+
 int run_table(const sweep_options& options, text_sink& out) {
   const shard_indices indices(options.grid.size(), options.shard);
   const std::int32_t workers = worker_count(options, indices.count());
@@ -187,16 +204,49 @@ int run_table(const sweep_options& options, text_sink& out) {
   worker_threads threads(
       workers, [&] { fill_blocks(options, indices, layout, positions, window); },
       [&] { window.stop(); });
-  int error = out.write(sweep_table_header);
-  for (std::int64_t block = 0; block < layout.blocks && error == 0; ++block) {
-    const text_block* const text = window.next();
-    if (text == nullptr) break;  // a worker failed; join() says why
-    error = out.write(text->text());
-    window.release();
+  return write_blocks(sweep_table_header, layout.blocks, window, threads, out);
+}
+
+// One worker of the measures: takes units of r values in order and writes
+// each unit's rows into its block.  The orbit of one r is held whole, M
+// values, since the period compares points any distance apart.
+void fill_measure_blocks(const sweep_options& options, const shard_indices& indices,
+                         std::int32_t r_per_block, position_counter& units,
+                         block_window& window) {
+  std::vector<extended_real> values(static_cast<std::size_t>(options.points));
+  for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
+    std::string rows;
+    const std::int64_t first = unit * r_per_block;
+    const std::int64_t last = std::min<std::int64_t>(first + r_per_block, indices.count());
+    for (std::int64_t position = first; position != last; ++position) {
+      const std::string r_text = options.grid.text(indices.at(position));
+      sweep_orbit orbit = orbit_of(options, r_text);
+      orbit.fill(values);
+      rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip,
+                          read_whole_real(r_text).value, values, options.digits);
+    }
+    text_block* const text = window.claim(unit);
+    if (text == nullptr) return;
+    text->room.assign(rows.begin(), rows.end());
+    text->size = rows.size();
+    window.publish(unit);
   }
-  if (error != 0) window.stop();
-  threads.join();
-  return error != 0 ? error : out.flush();
+}
+
+int run_measures(const sweep_options& options, text_sink& out) {
+  const shard_indices indices(options.grid.size(), options.shard);
+  const std::int32_t workers = worker_count(options, indices.count());
+  // Rows of about 60 bytes: up to 64 r values a block, but never so many
+  // that a worker has fewer than four blocks.
+  const std::int32_t r_per_block = std::clamp(indices.count() / (4 * workers), 1, 64);
+  const std::int64_t blocks = (std::int64_t{indices.count()} + r_per_block - 1) / r_per_block;
+  block_window window(std::max<std::int64_t>(1, std::min<std::int64_t>(8 * workers, blocks)),
+                      blocks);
+  position_counter units(static_cast<std::int32_t>(blocks));
+  worker_threads threads(
+      workers, [&] { fill_measure_blocks(options, indices, r_per_block, units, window); },
+      [&] { window.stop(); });
+  return write_blocks(sweep_measure_header, blocks, window, threads, out);
 }
 
 // One worker of the density matrix: takes r values in order and counts
@@ -231,9 +281,17 @@ void count_points(const sweep_options& options, const shard_indices& indices,
       // through memory, and read back at once it would wait for the store.
       std::transform(block_values.begin(), block_values.end(), narrowed.begin(),
                      [](extended_real x) { return narrow_to_binary64(x); });
-      for (std::size_t k = 0; k < count; ++k) {
-        if (const auto row = density_row(narrowed[k], size.rows)) {
-          ++counts[static_cast<std::size_t>(*row)];
+      if (options.window) {
+        for (std::size_t k = 0; k < count; ++k) {
+          if (const auto row = options.window->row(narrowed[k])) {
+            ++counts[static_cast<std::size_t>(*row)];
+          }
+        }
+      } else {
+        for (std::size_t k = 0; k < count; ++k) {
+          if (const auto row = density_row(narrowed[k], size.rows)) {
+            ++counts[static_cast<std::size_t>(*row)];
+          }
         }
       }
       done += static_cast<std::int32_t>(count);
@@ -252,8 +310,9 @@ int run_density(const sweep_options& options, text_sink& out) {
       worker_count(options, indices.count()),
       [&] { count_points(options, indices, positions, stopped, matrix); }, [&] { stopped = true; });
   threads.join();
-  const std::string header =
-      density_header(size, options.grid.text(0), options.grid.text(options.grid.size() - 1));
+  const std::string header = density_header(
+      size, options.grid.text(0), options.grid.text(options.grid.size() - 1),
+      options.window ? options.window->from_text() : "0", options.window ? options.window->to_text() : "1");
   if (const int error = out.write(header); error != 0) return error;
   if (const int error = matrix.write(out); error != 0) return error;
   return out.flush();
@@ -262,5 +321,6 @@ int run_density(const sweep_options& options, text_sink& out) {
 }  // namespace
 
 int run_sweep(const sweep_options& options, text_sink& out) {
-  return options.density ? run_density(options, out) : run_table(options, out);
+  if (options.density) return run_density(options, out);
+  return options.measure ? run_measures(options, out) : run_table(options, out);
 }

@@ -58,6 +58,32 @@ TEST(SweepOptions, TakeTheirValueAfterThemOrAfterAnEqualsSign) {
   }
 }
 
+// The new names and the old: --steps counts r as --r-count does, --r is
+// the grid of one r, and the measures, digits and x window are taken.
+TEST(SweepOptions, NameTheRCountAndTheOneR) {
+  for (const char* count : {"--r-count", "--steps"}) {
+    const sweep_options o = *parse({"--from", "3", "--to", "4", count, "5"});
+    ASSERT_EQ(5, o.grid.size());
+    EXPECT_EQ("3.25", o.grid.text(1));
+  }
+  const sweep_options one = *parse({"--r", "3.90", "--measure", "--digits", "21"});
+  ASSERT_EQ(1, one.grid.size());
+  EXPECT_EQ("3.9", one.grid.text(0));
+  EXPECT_TRUE(one.measure);
+  EXPECT_EQ(21, one.digits);
+  const sweep_options window =
+      *parse({"--density", "4x8", "--x-from=-.5", "--x-to", "0.5"});
+  ASSERT_TRUE(window.window);
+  EXPECT_EQ("-.5", window.window->from_text());
+  EXPECT_EQ(std::optional<std::int32_t>(0), window.window->row(-0.5));
+  EXPECT_EQ(std::optional<std::int32_t>(7), window.window->row(0.4999));
+  EXPECT_EQ(std::nullopt, window.window->row(0.5));
+  const sweep_options defaults = *parse({});
+  EXPECT_FALSE(defaults.measure);
+  EXPECT_EQ(0, defaults.digits);
+  EXPECT_FALSE(defaults.window);
+}
+
 TEST(SweepOptions, TheLargestStepCountsPass) {
   const sweep_options o = *parse({"--skip", "2147483646", "--points", "2", "--x0", "1e-99999"});
   EXPECT_EQ(2147483646, o.skip);
@@ -126,8 +152,33 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{{"--x0", "1e5000"}, "--x0: out of range: 1e5000"},
         refused_case{{"--x0", "-1e5000"}, "--x0: out of range: -1e5000"},
         refused_case{{"--from", "3", "--to", "2.9"}, "--to is below --from: 2.9 < 3"},
-        refused_case{{"--from", "3", "--to", "4", "--steps", "1"},
-                     "--steps 1 gives one value of r: --to must equal --from"},
+        refused_case{{"--from", "3", "--to", "4", "--r-count", "1"},
+                     "--r-count 1 gives one value of r: --to must equal --from"},
+        refused_case{{"--r-count", "0"}, "--r-count: must be at least 1: 0"},
+        refused_case{{"--r-count", "5", "--steps", "5"}, "--r-count, --steps: not both"},
+        refused_case{{"--r", "3.9", "--from", "3"}, "--r, --from: not both"},
+        refused_case{{"--r", "3.9", "--to", "4"}, "--r, --to: not both"},
+        refused_case{{"--r", "3.9", "--r-count", "2"}, "--r, --r-count: not both"},
+        refused_case{{"--r", "3.9", "--steps", "1"}, "--r, --steps: not both"},
+        refused_case{{"--r", "3.9e0"}, "--r: not a number: 3.9e0"},
+        refused_case{{"--r", "1.2345678901234567891"}, "--r: too many digits"},
+        refused_case{{"--digits", "0"}, "--digits: not from 1 to 21: 0"},
+        refused_case{{"--digits", "22"}, "--digits: not from 1 to 21: 22"},
+        refused_case{{"--digits", "six"}, "--digits: not from 1 to 21: six"},
+        refused_case{{"--measure", "--density", "4x4"}, "--measure, --density: not both"},
+        refused_case{{"--measure=yes"}, "--measure: takes no value: yes"},
+        refused_case{{"--digits", "9", "--density", "4x4"}, "--digits, --density: not both"},
+        refused_case{{"--density", "4x4", "--x-from", "0.5", "--x-to", "0.5"},
+                     "--x-to is not above --x-from: 0.5 <= 0.5"},
+        refused_case{{"--density", "4x4", "--x-from", "0.5", "--x-to", "0.25"},
+                     "--x-to is not above --x-from: 0.25 <= 0.5"},
+        refused_case{{"--density", "4x4", "--x-from", "0", "--x-to", "1e0"},
+                     "--x-to: not a number: 1e0"},
+        refused_case{{"--density", "10x10000", "--x-from", "0.123456789012345", "--x-to", "1"},
+                     "--x-from, --x-to: too many digits"},
+        refused_case{{"--density", "4x4", "--x-from", "0.5"},
+                     "--x-from, --x-to: the one needs the other"},
+        refused_case{{"--x-from", "0", "--x-to", "0.5"}, "--x-from, --x-to: only with --density"},
         refused_case{{"--from", "1.23456789012345", "--to", "4", "--steps", "10000"},
                      "--from, --to: too many digits"},
         refused_case{{"--from", "-99999999999999999.9", "--to", "0", "--steps", "3"},

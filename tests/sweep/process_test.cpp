@@ -54,6 +54,17 @@ const process_case cases[] = {
      "logistic-map-sweep: --steps: not a number: many\n", 1, 0},
     {"UnknownOption", with_arguments("--out diagram"),
      "logistic-map-sweep: unknown option: --out\n", 1, 0},
+    // The refusals of the measures, digits and windows, with work that would be long.
+    {"DigitsZero", with_arguments("--r-count 100000 --measure --digits 0"),
+     "logistic-map-sweep: --digits: not from 1 to 21: 0\n", 1, 0},
+    {"DigitsBeyond21", with_arguments("--r-count 100000 --digits 22"),
+     "logistic-map-sweep: --digits: not from 1 to 21: 22\n", 1, 0},
+    {"XToNotAboveXFrom", with_arguments("--density 100x100 --x-from 0.5 --x-to 0.45"),
+     "logistic-map-sweep: --x-to is not above --x-from: 0.45 <= 0.5\n", 1, 0},
+    {"MeasureWithDensity", with_arguments("--measure --density 100x100"),
+     "logistic-map-sweep: --measure, --density: not both\n", 1, 0},
+    {"ROneWithFrom", with_arguments("--r 3.9 --from 3.8 --points 100000000"),
+     "logistic-map-sweep: --r, --from: not both\n", 1, 0},
     // Standard output that cannot be written, for the table, the matrix and the usage.
     {"TableToAFullDevice", with_arguments(table, stdout_to("/dev/full")), no_space, 1, 0},
     {"MatrixToAFullDevice", with_arguments(table + " --density 100x100", stdout_to("/dev/full")),

@@ -1,0 +1,23 @@
+// The Lyapunov exponent of an orbit: the mean of ln |r (1 - 2 x)| over its
+// points, from their exact values, in integer arithmetic alone.
+//
+// The logarithms are summed exactly, so the order of the points does not
+// matter, first in the fast form (each within 2^-60) and, only when that
+// leaves the written text in doubt, again in the precise one (2^-121).  The
+// text is settled when both ends of the interval around the mean write
+// alike; when even the precise interval straddles a rounding boundary, the
+// exact mean is within 2^-121 of it and the middle is written.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "extended/real.h"
+
+// The exponent's text: with digits = 0, the mean narrowed to binary64 and
+// written with %g's six digits as the rows write x(n); otherwise the mean
+// itself to that many significant digits (1 to 21).
+std::string lyapunov_text(extended_real r, std::span<const extended_real> points, int digits);
+
+// The binary64 nearest the mean, settled as the text is.
+double lyapunov_value(extended_real r, std::span<const extended_real> points);
