@@ -95,7 +95,8 @@ refused=(
   "$sweep|--x0 0x10|logistic-map-sweep: --x0: not a number: 0x10"
   "$sweep|--x0 1e99999|logistic-map-sweep: --x0: out of range: 1e99999"
   "$sweep|--from 3 --to 2.9|logistic-map-sweep: --to is below --from: 2.9 < 3"
-  "$sweep|--from 3 --to 4 --steps 1|logistic-map-sweep: --steps 1 gives one value of r: --to must equal --from"
+  "$sweep|--from 3 --to 4 --steps 1|logistic-map-sweep: --r-count 1 gives one value of r: --to must equal --from"
+  "$sweep|--r 3.9 --from 3|logistic-map-sweep: --r, --from: not both"
   "$sweep|--from 1.23456789012345 --to 4 --steps 10000|logistic-map-sweep: --from, --to: too many digits"
 )
 for case in "${refused[@]}"; do
@@ -249,8 +250,11 @@ done
 # /tmp): the script runs as nobody when the test runs as root, who may write
 # anything.
 as_other=()
-mkdir -m 1777 "$work/shared"
+mkdir -m 1777 "$work/shared" "$work/records"
 chmod 755 "$work"
+other_recorder=$work/records/recorder
+printf '#!/bin/sh\necho started >>"%s"\n' "$work/records/started" >"$other_recorder"
+chmod 755 "$other_recorder"
 if (($(id -u) == 0)); then
   as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
@@ -264,16 +268,16 @@ blocked=(
 )
 for case in "${blocked[@]}"; do
   IFS='|' read -r prefix message <<<"$case"
-  rm -f "$work/started"
+  rm -f "$work/records/started"
   before=$(cd "$work/shared" && ls -lA --time-style=full-iso)
-  "${as_other[@]}" env LOGISTIC_MAP_SWEEP="$recorder" "$script" --out "$work/shared/$prefix" \
+  "${as_other[@]}" env LOGISTIC_MAP_SWEEP="$other_recorder" "$script" --out "$work/shared/$prefix" \
     >"$work/out" 2>"$work/err"
   status=$?
   after=$(cd "$work/shared" && ls -lA --time-style=full-iso)
   if ((status == 0)) || [[ $(cat "$work/err") != "bifurcation: $work/shared/$message" || -s $work/out ]]; then
     fail_case "--out $prefix: status $status, standard error '$(cat "$work/err")'," \
       "$(wc -c <"$work/out") bytes on standard output"
-  elif [[ -e $work/started ]]; then
+  elif [[ -e $work/records/started ]]; then
     fail_case "--out $prefix: the sweep was started"
   elif [[ $before != "$after" || $(cat "$work/shared/ro.png") != "not ours" ]]; then
     fail_case "--out $prefix: the folder changed: $after"
@@ -364,6 +368,37 @@ LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.2000001 --steps 1500 --poi
 shades=$(pixels row-shades "$work/even.png" 81 1081 60 740 | paste -sd ' ')
 [[ $shades =~ ^[0-9]+\ 1\ [0-9]+\ 1$ ]] ||
   fail_case "even columns: rows and their shades '$shades', not two rows of one shade each"
+
+# --lyapunov: the diagram above and the exponent below, on one r axis, the
+# exponent as the sweep measures the same orbits, over the same points; the
+# diagram still the counts when it is a density picture.
+for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots" \
+  "--from 3.4 --to 4 --r-count 1000 --points 300|density"; do
+  IFS='|' read -r options picture <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/lyapunov.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --lyapunov --out "$work/lyapunov" 2>"$work/err"; then
+    fail_case "$options --lyapunov: failed: $(cat "$work/err")"
+    continue
+  fi
+  "$sweep" "${args[@]}" --measure >"$work/measure.expected"
+  panel=$(pixels marked-rows "$work/lyapunov.png" 100 1000 811 1111 | wc -l)
+  if ! cmp -s "$work/measure.expected" "$work/lyapunov.measure.tsv"; then
+    fail_case "$options --lyapunov: the measures are not the sweep's"
+  elif [[ $(cut -f 1 "$work/lyapunov.measure.tsv" | sed 1d) != "$(cut -f 1 "$work/lyapunov.tsv" | sed 1d | uniq)" ]]; then
+    fail_case "$options --lyapunov: the measures are not of the table's r values"
+  elif [[ $(od -An -tu1 -j 16 -N 8 "$work/lyapunov.png" | tr -s ' ') != " 0 0 4 176 0 0 4 176" ]]; then
+    fail_case "$options --lyapunov: not a picture of 1200 by 1200 pixels"
+  elif ((panel < 100)); then
+    fail_case "$options --lyapunov: the exponent's panel has $panel marked rows"
+  elif [[ -s $work/err ]]; then
+    fail_case "$options --lyapunov: standard error '$(cat "$work/err")'"
+  elif [[ $picture == density ]]; then
+    "$sweep" "${args[@]}" --density 1000x680 >"$work/lyapunov.matrix"
+    wrong=$(pixels density-cells "$work/lyapunov.png" "$work/lyapunov.matrix" 81 60 1)
+    [[ -z $wrong ]] || fail_case "$options --lyapunov: the picture is not the counts: $(head -n 3 <<<"$wrong")"
+  fi
+done
 
 # The defaults that --help gives are the script's: given, they draw the same.
 help=$("$script" --help)
