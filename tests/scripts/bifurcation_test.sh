@@ -74,7 +74,7 @@ refused=(
   "$recorder|--picture lines|bifurcation: --picture: not auto, dots or density: lines"
   "$recorder|--from 3 --to 3 --steps 1 --picture density|bifurcation: --picture density: needs two different values of r, not --from 3 --to 3"
   "$recorder|--from 3.9 --to 3.90 --steps 3 --picture density|bifurcation: --picture density: needs two different values of r, not --from 3.9 --to 3.90"
-  "$recorder|--x-from 0.4|bifurcation: --x-from, --x-to: give both or neither"
+  "$recorder|--x-from 0.4|bifurcation: --x-from, --x-to: the one needs the other"
   "$recorder|--x-from 0.4 --x-to 1;quit|bifurcation: --x-to: not a number: 1;quit"
   "$recorder|--x-from 0.5 --x-to 0.50|bifurcation: --x-to is not above --x-from: 0.50 <= 0.5"
   "$recorder|--lyapunov=yes|bifurcation: unknown option: --lyapunov=yes"
