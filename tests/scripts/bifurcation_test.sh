@@ -205,7 +205,7 @@ fi
 # tics.  Within a pixel of that row, for the values the table gives.
 LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.5 --steps 2 --skip 1000 --points 4 \
   --picture density --out "$work/placed" 2>"$work/err" || fail_case "placed points: $(cat "$work/err")"
-for half in "3.2 90 570" "3.5 590 1070"; do
+for half in "3.2 110 590" "3.5 612 1090"; do
   read -r r left right <<<"$half"
   expected=$(awk -F '\t' -v r="$r" '$1 == r { print 739 - int($4 * 680) }' "$work/placed.tsv" | sort -u)
   marked=$(pixels marked-rows "$work/placed.png" "$left" "$right" 72 728)
@@ -356,7 +356,7 @@ for case in "${density_pictures[@]}"; do
   grid=("${args[@]}")
   [[ $options != *--x-from* ]] || grid=("${args[@]:0:8}")
   "$sweep" "${grid[@]}" --density "${matrix[@]}" >"$work/cells.matrix"
-  wrong=$(pixels density-cells "$work/cells.png" "$work/cells.matrix" 81 60 "$cell")
+  wrong=$(pixels density-cells "$work/cells.png" "$work/cells.matrix" 101 60 "$cell")
   [[ -z $wrong ]] || fail_case "$options: the picture is not the counts: $(head -n 5 <<<"$wrong")"
 done
 
@@ -365,7 +365,7 @@ done
 # so each of its two pixel rows is one grey from end to end.
 LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.2000001 --steps 1500 --points 200 \
   --picture density --out "$work/even" 2>"$work/err" || fail_case "even columns: $(cat "$work/err")"
-shades=$(pixels row-shades "$work/even.png" 81 1081 60 740 | paste -sd ' ')
+shades=$(pixels row-shades "$work/even.png" 101 1101 60 740 | paste -sd ' ')
 [[ $shades =~ ^[0-9]+\ 1\ [0-9]+\ 1$ ]] ||
   fail_case "even columns: rows and their shades '$shades', not two rows of one shade each"
 
@@ -395,7 +395,7 @@ for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots" \
     fail_case "$options --lyapunov: standard error '$(cat "$work/err")'"
   elif [[ $picture == density ]]; then
     "$sweep" "${args[@]}" --density 1000x680 >"$work/lyapunov.matrix"
-    wrong=$(pixels density-cells "$work/lyapunov.png" "$work/lyapunov.matrix" 81 60 1)
+    wrong=$(pixels density-cells "$work/lyapunov.png" "$work/lyapunov.matrix" 101 60 1)
     [[ -z $wrong ]] || fail_case "$options --lyapunov: the picture is not the counts: $(head -n 3 <<<"$wrong")"
   fi
 done
