@@ -1,8 +1,8 @@
 // The sweep against the step: the orbits of a grid of r, computed as the
 // sweep computes them (x(N) by iterate_logistic_map, then the loop's step
 // into blocks), per step beside iterate_logistic_map's own step in the same
-// run; then whole sweeps on one thread, rows formatted, into a sink that
-// throws them away.
+// run, and with the measures of --measure; then whole sweeps on one
+// thread, rows formatted, into a sink that throws them away.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include "ratio_reporter.h"
 #include "sweep/grid.h"
 #include "sweep/options.h"
+#include "sweep/lyapunov.h"
+#include "sweep/measure.h"
 #include "sweep/orbit.h"
 #include "sweep/run.h"
 #include "sweep/text_sink.h"
@@ -58,6 +60,24 @@ void sweep_orbits(benchmark::State& state) {
                                (skip + (points + block_size - 1) / block_size * block_size));
 }
 
+// The orbits again, each r's points held whole and measured as --measure
+// does: period, cycle and the Lyapunov exponent's text.
+void measure_orbits(benchmark::State& state) {
+  const std::vector<extended_real> rs = grid_values();
+  const extended_real x0 = read_whole_real("0.3").value;
+  std::vector<extended_real> values(points);
+  for (auto _ : state) {
+    for (const extended_real r : rs) {
+      sweep_orbit orbit(r, x0, skip);
+      orbit.fill(values);
+      benchmark::DoNotOptimize(attractor_period(values));
+      benchmark::DoNotOptimize(cycle_length(values));
+      benchmark::DoNotOptimize(lyapunov_text(r, values, 0));
+    }
+  }
+  set_time_per_step(state, steps_per_grid);
+}
+
 // The same number of steps from the same r values, each r one call.
 void iterate_orbits(benchmark::State& state) {
   const std::vector<extended_real> rs = grid_values();
@@ -99,12 +119,14 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("step/iterate_logistic_map", iterate_orbits)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("step/sweep_orbit", sweep_orbits)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("step/sweep_orbit_measured", measure_orbits)
+      ->Unit(benchmark::kMillisecond);
   // The work is the worker's and the writer's, not the timing thread's: real time.
   benchmark::RegisterBenchmark("table/default_grid", whole_sweep, std::vector<std::string_view>{})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("table/4000x1000", whole_sweep,
-                               std::vector<std::string_view>{"--steps", "4000", "--points", "1000"})
+                               std::vector<std::string_view>{"--r-count", "4000", "--points", "1000"})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 }
@@ -116,7 +138,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
   ratio_reporter reporter({{"step/sweep_orbit", "step/iterate_logistic_map",
-                            "sweep orbit / iterate_logistic_map", "1.1"}},
+                            "sweep orbit / iterate_logistic_map", "1.1"},
+                           {"step/sweep_orbit_measured", "step/sweep_orbit",
+                            "sweep orbit with its measures / sweep orbit", "2"}},
                           "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

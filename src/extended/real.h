@@ -55,6 +55,21 @@ using extended_real = long double;
 
 inline extended_real make_extended(extended_fields f) { return x87_from_fields(f); }
 inline extended_fields fields_of(extended_real x) { return x87_fields_of(x); }
+// The fields of a value stored in memory, read as integers where it lies:
+// a pass over stored values then never moves one through the x87's stack.
+inline extended_fields fields_in_memory(const extended_real& x) {
+  extended_fields f;
+  std::uint16_t sign_and_exponent;
+  std::memcpy(&f.significand, &x, 8);
+  std::memcpy(&sign_and_exponent, reinterpret_cast<const unsigned char*>(&x) + 8, 2);
+  f.negative = (sign_and_exponent & 0x8000u) != 0;
+  f.biased_exponent = static_cast<std::uint16_t>(sign_and_exponent & 0x7FFFu);
+  return f;
+}
+// The same 80 bits, compared where they lie.
+inline bool identical_in_memory(const extended_real& a, const extended_real& b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
 
 // Nearest binary64, ties to even: the processor's store rounds by the control
 // word, which the program sets to round-to-nearest at start-up.
@@ -77,6 +92,8 @@ using extended_real = soft_extended;
 
 inline extended_real make_extended(extended_fields f) { return soft_extended::from_fields(f); }
 inline extended_fields fields_of(extended_real x) { return x.fields(); }
+inline extended_fields fields_in_memory(const extended_real& x) { return x.fields(); }
+inline bool identical_in_memory(const extended_real& a, const extended_real& b) { return a == b; }
 #endif
 
 static_assert(!std::is_same_v<extended_real, long double> || LDBL_MANT_DIG == 64,

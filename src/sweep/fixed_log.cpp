@@ -44,10 +44,10 @@ constexpr u128 reciprocal_127(std::uint32_t n) {
   return {words[0] << 32 | words[1], words[2] << 32 | words[3]};
 }
 
-// ln(1 + t) 2^127 for t = t 2^-128 < 2^-7.99: Horner's rule on the series
-// to t^16/16, whose rest is below 2^-140.
+// ln(1 + t) 2^127 for t = t 2^-128 < 2^-9.99: Horner's rule on the series
+// to t^13/13, whose rest is below 2^-139.
 u128 precise_log1p(u128 t) {
-  constexpr std::size_t terms = 16;
+  constexpr std::size_t terms = 13;
   static const auto coefficients = [] {
     std::array<u128, terms + 1> c{};
     for (std::size_t n = 1; n <= terms; ++n) c[n] = reciprocal_127(static_cast<std::uint32_t>(n));
@@ -79,8 +79,9 @@ log_table build_table() {
   table.log_2 = log1p_of_ratio(1, 1);
   for (int j = 0; j < table_size; ++j) {
     const auto denominator = static_cast<std::uint32_t>(table_size + j);
-    // c_j = ceil(2^71 / (256 + j)), so that m c_j >= 1 and t >= 0.
-    std::uint64_t rest = 127;  // 2^71 - 1 = 127 2^64 + two words of ones
+    // c_j = ceil(2^(63 + bits) / (2^bits + j)), so that m c_j >= 1 and t >= 0.
+    constexpr int scale = 63 + log_table_bits;
+    std::uint64_t rest = (std::uint64_t{1} << (log_table_bits - 1)) - 1;  // 2^scale - 1, top word
     std::uint64_t quotient = 0;
     for (int half = 1; half >= 0; --half) {
       const std::uint64_t part = rest << 32 | 0xFFFFFFFFu;
@@ -89,12 +90,12 @@ log_table build_table() {
     }
     const std::uint64_t c = quotient + 1;
     table.reciprocal[static_cast<std::size_t>(j)] = c;
-    // c_j (1 + j/256) = 1 + e 2^-71 exactly, with e below 512: so
-    // -ln c_j = ln(1 + j/256) - ln(1 + e 2^-71), the last to its square.
+    // c_j (1 + j/2^bits) = 1 + e 2^-scale exactly, with e below 2^(bits + 1):
+    // so -ln c_j = ln(1 + j/2^bits) - ln(1 + e 2^-scale), the last to its square.
     const std::uint64_t e = multiply_wide(c, denominator).low;
     table.minus_log_reciprocal[static_cast<std::size_t>(j)] =
         log1p_of_ratio(static_cast<std::uint32_t>(j), table_size) -
-        wide_fixed::from_bits(0, e, 71) + wide_fixed::from_bits(0, e * e, 143);
+        wide_fixed::from_bits(0, e, scale) + wide_fixed::from_bits(0, e * e, 2 * scale + 1);
   }
   return table;
 }

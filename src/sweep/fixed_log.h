@@ -1,11 +1,12 @@
 // The natural logarithm of a binary number in integer arithmetic, so that
 // it has the same bits on every platform, whatever its C library's log.
 //
-// y = m 2^e with 1 <= m < 2 is reduced by a table on m's first 8 bits after
-// the point: m c_j = 1 + t with 0 <= t < 2^-7.99, where c_j is a 64-bit
-// reciprocal of 1 + j/256, so ln y = e ln 2 + L_j + ln(1 + t), L_j = -ln c_j
-// (known to 2^-185), and ln(1 + t) is its alternating series, to 2^-61 from
-// 64 bits of m in the fast form and to 2^-123 from 128 in the precise one.
+// y = m 2^e with 1 <= m < 2 is reduced by a table on m's first 10 bits
+// after the point: m c_j = 1 + t with 0 <= t < 2^-9.99, where c_j is a
+// 64-bit reciprocal of 1 + j/1024, so ln y = e ln 2 + L_j + ln(1 + t), L_j =
+// -ln c_j (known to 2^-185), and ln(1 + t) is its alternating series, to
+// 2^-61 from 64 bits of m in the fast form and to 2^-123 from 128 in the
+// precise one.
 #pragma once
 
 #include <array>
@@ -21,7 +22,7 @@ struct log_argument {
   std::int32_t exponent;
 };
 
-inline constexpr int log_table_bits = 8;
+inline constexpr int log_table_bits = 10;
 
 struct log_table {
   std::array<std::uint64_t, 1 << log_table_bits> reciprocal;  // c_j 2^63, at most 2^63
@@ -38,17 +39,17 @@ inline int log_table_row(std::uint64_t high) {
 }
 
 // The fast form: ln(1 + t) 2^63 rounded down within 3 units, for the 64
-// bits of m = high 2^-63 in row j (low ignored, a relative error below 2^-63).
+// bits of m = high 2^-63 in the row of reciprocal (the bits below them left
+// out, a relative error below 2^-63).
 inline std::uint64_t fast_log1p_of_reduced(std::uint64_t high, std::uint64_t reciprocal) {
   const wide_product product = multiply_wide(high, reciprocal);  // (1 + t) 2^126
-  // t 2^64, which is below 2^56.01: the top two bits of product.high are 01.
+  // t 2^64, which is below 2^54.01: the top two bits of product.high are 01.
   const std::uint64_t t = (product.high - (std::uint64_t{1} << 62)) << 2 | product.low >> 62;
   const auto times_t = [t](std::uint64_t p) { return multiply_wide(t, p).high; };
-  // Horner's rule on 1 - t/2 + t^2/3 - ... - t^6/7, each coefficient 2^63/n
-  // rounded down; every partial sum stays positive.
-  std::uint64_t p = 0x1249249249249249u;  // 2^63 / 7
-  p = 0x1555555555555555u - times_t(p);   // 2^63 / 6
-  p = 0x1999999999999999u - times_t(p);   // 2^63 / 5
+  // Horner's rule on 1 - t/2 + t^2/3 - t^3/4 + t^4/5, times t: the series
+  // to t^5/5, each coefficient 2^63/n rounded down; every partial sum stays
+  // positive, and the series' rest is below t^6/6 < 2^-62.5.
+  std::uint64_t p = 0x1999999999999999u;  // 2^63 / 5
   p = 0x2000000000000000u - times_t(p);   // 2^63 / 4
   p = 0x2AAAAAAAAAAAAAAAu - times_t(p);   // 2^63 / 3
   p = 0x4000000000000000u - times_t(p);   // 2^63 / 2

@@ -85,7 +85,7 @@ int decimal_digit_count(std::int64_t value) {
 }
 
 r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
-               std::string_view single_name)
+               std::string_view count_name, std::string_view single_name)
     : steps_(steps) {
   // The largest numerator, from * (K - 1) + i * (to - from), is below
   // 3 * 10^(whole digits + decimals + digits of K - 1): within 64 bits when
@@ -102,7 +102,8 @@ r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
     throw option_error("--to is below --from: " + std::string(to) + " < " + std::string(from));
   }
   if (intervals == 0 && to_units_ != from_units_) {
-    throw option_error("--r-count 1 gives one value of r: --to must equal --from");
+    throw option_error(std::string(count_name) +
+                       " 1 gives one value of r: --to must equal --from");
   }
   intervals_ = std::max<std::int64_t>(intervals, 1);
   extra_decimals_ = intervals == 0 ? 0 : decimal_digit_count(intervals) + 1;

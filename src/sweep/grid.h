@@ -34,9 +34,10 @@ class r_grid {
   // Throws option_error for a text that is no such number, for ends whose
   // digits would take the integer arithmetic beyond 64 bits, for to below
   // from, and for steps = 1 with to other than from.
+  // count_name is the option that gave steps, as the messages name it;
   // single_name, when given, names the one option that gave both ends.
   r_grid(std::string_view from, std::string_view to, std::int32_t steps,
-         std::string_view single_name = {});
+         std::string_view count_name = "--r-count", std::string_view single_name = {});
 
   [[nodiscard]] std::int32_t size() const { return steps_; }
   // The text of r(i), 0 <= i < size(): no trailing zeros, no "-0".

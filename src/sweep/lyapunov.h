@@ -1,12 +1,14 @@
 // The Lyapunov exponent of an orbit: the mean of ln |r (1 - 2 x)| over its
 // points, from their exact values, in integer arithmetic alone.
 //
-// The logarithms are summed exactly, so the order of the points does not
-// matter, first in the fast form (each within 2^-60) and, only when that
-// leaves the written text in doubt, again in the precise one (2^-121).  The
-// text is settled when both ends of the interval around the mean write
-// alike; when even the precise interval straddles a rounding boundary, the
-// exact mean is within 2^-121 of it and the middle is written.
+// First a fast estimate within 2^-60 of the exact mean: the factors
+// multiplied in the extended format, whose operations round alike on every
+// platform, and the products' logarithms taken exactly at the end.  Only
+// when that leaves the written text in doubt are the logarithms summed one
+// by one in integer arithmetic, exactly, to within 2^-121.  The text is
+// settled when both ends of the interval around the mean write alike; when
+// even the precise interval straddles a rounding boundary, the exact mean
+// is within 2^-120 of it and the middle is written.
 #pragma once
 
 #include <span>

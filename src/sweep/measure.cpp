@@ -33,9 +33,9 @@ bool below(const magnitude& a, const magnitude& b) {
 // 128-bit window from the larger magnitude's top bit at place 126, where the
 // bound is a whole number of the window's units, and bits of the smaller one
 // that fall below the window count as "a little more" (sticky).
-bool within_tolerance(extended_real a, extended_real b) {
-  const extended_fields fa = fields_of(a);
-  const extended_fields fb = fields_of(b);
+bool within_tolerance(const extended_real& a, const extended_real& b) {
+  const extended_fields fa = fields_in_memory(a);
+  const extended_fields fb = fields_in_memory(b);
   if (fa.biased_exponent == extended_max_biased_exponent ||
       fb.biased_exponent == extended_max_biased_exponent) {
     return false;
@@ -92,24 +92,39 @@ bool within_tolerance(extended_real a, extended_real b) {
   return !(add && sticky);
 }
 
+// A key that orders finite values as they are ordered, from their sign,
+// exponent and leading 48 significand bits: a value within the tolerance of
+// another has a key within the keys of bounds around it.
+std::int64_t order_key(const extended_fields& f) {
+  const auto magnitude =
+      static_cast<std::int64_t>(std::uint64_t{f.biased_exponent} << 48 | f.significand >> 16);
+  return f.negative ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 int attractor_period(std::span<const extended_real> points) {
   const std::size_t count = points.size();
-  // A binary64 screen first, with twice the tolerance: it rejects only pairs
-  // far outside the exact test, whatever the platform's double rounding.
-  std::vector<double> narrowed(count);
-  std::transform(points.begin(), points.end(), narrowed.begin(),
-                 [](extended_real x) { return narrow_to_binary64(x); });
-  const auto surely_apart = [&narrowed](std::size_t i, std::size_t j) {
-    const double a = narrowed[i], b = narrowed[j];
-    const double scale = std::max({1.0, std::fabs(a), std::fabs(b)});
-    return !(std::fabs(a - b) <= 0x1p-39 * scale) && std::isfinite(a) && std::isfinite(b);
-  };
+  if (count < 2) return 0;
+  const extended_fields first = fields_in_memory(points[0]);
+  if (first.biased_exponent == extended_max_biased_exponent) return 0;
+  // Twice the tolerance around x(0), in exact steps (a power of two times
+  // a value, and the rounding of x(0) -+ it, stays outside the tolerance):
+  // a p whose x(p) lies outside is no period, decided by a key alone.
+  const extended_real scale =
+      make_extended({false, static_cast<std::uint16_t>(extended_exponent_bias - 38), extended_integer_bit});
+  const extended_real magnitude = make_extended({false, first.biased_exponent, first.significand});
+  const extended_real margin =
+      first.biased_exponent >= extended_exponent_bias ? magnitude * scale : scale;
+  const std::int64_t low = order_key(fields_of(points[0] - margin));
+  const std::int64_t high = order_key(fields_of(points[0] - -margin));
   for (std::size_t p = 1; p <= count / 2; ++p) {
+    const std::int64_t key = order_key(fields_in_memory(points[p]));
+    if (key < low || key > high) continue;
     std::size_t k = 0;
-    for (; k + p < count; ++k) {
-      if (surely_apart(k, k + p) || !within_tolerance(points[k], points[k + p])) break;
+    while (k + p < count && (identical_in_memory(points[k], points[k + p]) ||
+                             within_tolerance(points[k], points[k + p]))) {
+      ++k;
     }
     if (k + p == count) return static_cast<int>(p);
   }
@@ -118,7 +133,7 @@ int attractor_period(std::span<const extended_real> points) {
 
 int cycle_length(std::span<const extended_real> points) {
   for (std::size_t p = 1; p < points.size(); ++p) {
-    if (identical(points[p], points[0])) return static_cast<int>(p);
+    if (identical_in_memory(points[p], points[0])) return static_cast<int>(p);
   }
   return 0;
 }

@@ -25,7 +25,8 @@ struct orbit_measures {
 int attractor_period(std::span<const extended_real> points);
 int cycle_length(std::span<const extended_real> points);
 
-// The measures of the M points of the orbit of r: points[k] = x(N + k).
+// The measures of the M points of the orbit of r: points[k] = x(N + k),
+// fewer than 2^32 of them.
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points);
 
 // The exponent as the rows write it: %g with six significant digits, "inf",

@@ -23,9 +23,9 @@ namespace {
 constexpr std::int32_t largest_count = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t largest_density_side = 10000;
 
-// The options' texts, in the order they are checked, with their defaults;
-// no default for --threads (the processors) and --density (the table).
-// --steps is the old name of --r-count; --measure alone takes no value.
+// The options' names, in the order they are checked; their defaults are
+// where they are read.  --steps is the old name of --r-count; --measure
+// alone takes no value.
 enum option_id {
   from,
   to,
@@ -148,10 +148,6 @@ density_size checked_density(std::string_view text) {
   return {pair->first, pair->second};
 }
 
-}  // namespace
-
-namespace {
-
 // Options that exclude each other: the first pair given is refused.
 void refuse_together(const option_texts& texts,
                      std::initializer_list<std::pair<option_id, option_id>> pairs) {
@@ -211,8 +207,9 @@ std::optional<sweep_options> parse_sweep_options(std::span<const std::string_vie
   if (start.failure != read_failure::none)
     throw option_error(refusal("--x0", "not a number", x0_text));
 
-  r_grid grid = texts[single_r] ? r_grid(*texts[single_r], *texts[single_r], 1, "--r")
-                                : r_grid(text(from, "2.8"), text(to, "4"), r_values);
+  r_grid grid = texts[single_r]
+                    ? r_grid(*texts[single_r], *texts[single_r], 1, "--r", "--r")
+                    : r_grid(text(from, "2.8"), text(to, "4"), r_values, option_names[count_name]);
   const std::int32_t thread_count =
       texts[threads] ? checked_count("--threads", *texts[threads], 1) : default_threads;
   const sweep_shard part = texts[shard] ? checked_shard(*texts[shard]) : sweep_shard{};

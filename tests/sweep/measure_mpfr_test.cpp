@@ -135,6 +135,7 @@ TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   EXPECT_EQ("-inf", lyapunov_text(read_whole_real("3.1").value, std::vector{zero, half}, 0));
   EXPECT_EQ("nan", lyapunov_text(read_whole_real("4.5").value, orbit_points("4.5", "0.3", 20, 10), 0));
   EXPECT_EQ("-inf", lyapunov_text(zero, std::vector{zero}, 0));
+  EXPECT_EQ("nan", lyapunov_text(zero, std::vector{zero, extended_infinity(false)}, 0));
   EXPECT_EQ("0", lyapunov_text(read_whole_real("1").value, std::vector{zero, zero}, 0));
   EXPECT_EQ("0", lyapunov_text(read_whole_real("-1").value, std::vector{zero}, 21));
   EXPECT_EQ("nan", lyapunov_text(read_whole_real("3").value, {}, 0));

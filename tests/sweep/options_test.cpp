@@ -154,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{{"--from", "3", "--to", "2.9"}, "--to is below --from: 2.9 < 3"},
         refused_case{{"--from", "3", "--to", "4", "--r-count", "1"},
                      "--r-count 1 gives one value of r: --to must equal --from"},
+        refused_case{{"--from", "3", "--to", "4", "--steps", "1"},
+                     "--steps 1 gives one value of r: --to must equal --from"},
         refused_case{{"--r-count", "0"}, "--r-count: must be at least 1: 0"},
         refused_case{{"--r-count", "5", "--steps", "5"}, "--r-count, --steps: not both"},
         refused_case{{"--r", "3.9", "--from", "3"}, "--r, --from: not both"},
