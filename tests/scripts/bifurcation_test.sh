@@ -95,7 +95,7 @@ refused=(
   "$sweep|--x0 0x10|logistic-map-sweep: --x0: not a number: 0x10"
   "$sweep|--x0 1e99999|logistic-map-sweep: --x0: out of range: 1e99999"
   "$sweep|--from 3 --to 2.9|logistic-map-sweep: --to is below --from: 2.9 < 3"
-  "$sweep|--from 3 --to 4 --steps 1|logistic-map-sweep: --r-count 1 gives one value of r: --to must equal --from"
+  "$sweep|--from 3 --to 4 --steps 1|logistic-map-sweep: --steps 1 gives one value of r: --to must equal --from"
   "$sweep|--r 3.9 --from 3|logistic-map-sweep: --r, --from: not both"
   "$sweep|--from 1.23456789012345 --to 4 --steps 10000|logistic-map-sweep: --from, --to: too many digits"
 )
