@@ -141,7 +141,8 @@ TEST(SweepMemory, StaysBoundedForALongTable) {
 // cost their stacks, less than 64 KiB each, beyond the blocks of as many
 // threads as there are processors (they used to hold 256 MiB).
 TEST(SweepMemory, GrowsLittleWithThreadsBeyondTheProcessors) {
-  if (measuring_memory("").memory_probe.empty() || std::getenv("LOGISTIC_MAP_PEAK_RSS_LIMIT_KIB") == nullptr) {
+  if (measuring_memory("").memory_probe.empty() ||
+      std::getenv("LOGISTIC_MAP_PEAK_RSS_LIMIT_KIB") == nullptr) {
     GTEST_SKIP() << "the program's own memory is not measured in this build";
   }
   cpu_set_t set;

@@ -29,7 +29,8 @@ void PrintTo(const quota_case& c, std::ostream* os) { *os << c.name; }
 const quota_case cases[] = {
     {"V2QuotaRoundedUp", "0::/a/b\n", {{"a/b/cpu.max", "150000 100000"}}, 2},
     {"V2NoQuota", "0::/a/b\n", {{"a/b/cpu.max", "max 100000"}}, std::nullopt},
-    {"V2QuotaOfAParent", "0::/a/b\n", {{"a/b/cpu.max", "max 100000"}, {"a/cpu.max", "200000 100000"}}, 2},
+    {"V2QuotaOfAParent", "0::/a/b\n",
+     {{"a/b/cpu.max", "max 100000"}, {"a/cpu.max", "200000 100000"}}, 2},
     {"V2LeastOfChildAndParent", "0::/a/b\n",
      {{"a/b/cpu.max", "100000 100000"}, {"a/cpu.max", "400000 100000"}}, 1},
     {"V2ContainerAtTheRoot", "0::/\n", {{"cpu.max", "50000 100000"}}, 1},
@@ -47,8 +48,9 @@ const quota_case cases[] = {
 class CpuQuota : public testing::TestWithParam<quota_case> {
  protected:
   void SetUp() override {
+    const std::string name = GetParam().name;
     root_ = fs::temp_directory_path() /
-            ("cpu_quota_" + std::string(GetParam().name) + "_" + std::to_string(std::random_device()()));
+            ("cpu_quota_" + name + "_" + std::to_string(std::random_device()()));
     fs::remove_all(root_);
     for (const auto& [path, line] : GetParam().files) {
       fs::create_directories((root_ / path).parent_path());
