@@ -13,9 +13,9 @@
 #include "map/logistic_map.h"
 #include "ratio_reporter.h"
 #include "sweep/grid.h"
-#include "sweep/options.h"
 #include "sweep/lyapunov.h"
 #include "sweep/measure.h"
+#include "sweep/options.h"
 #include "sweep/orbit.h"
 #include "sweep/run.h"
 #include "sweep/text_sink.h"
@@ -125,8 +125,9 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("table/default_grid", whole_sweep, std::vector<std::string_view>{})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("table/4000x1000", whole_sweep,
-                               std::vector<std::string_view>{"--r-count", "4000", "--points", "1000"})
+  benchmark::RegisterBenchmark(
+      "table/4000x1000", whole_sweep,
+      std::vector<std::string_view>{"--r-count", "4000", "--points", "1000"})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 }

@@ -24,8 +24,8 @@ int compare_scaled(double c, std::uint64_t d, std::int64_t n) {
   const std::uint64_t significand =
       (bits & ((std::uint64_t{1} << 52) - 1)) | (biased != 0 ? std::uint64_t{1} << 52 : 0);
   const int exponent = (biased != 0 ? biased : 1) - 1075;  // |c| = significand 2^exponent
-  const std::uint64_t m = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n)
-                                : static_cast<std::uint64_t>(n);
+  const std::uint64_t m =
+      n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   const wide_product p = multiply_wide(significand, d);  // below 2^116
   const int p_bits = p.high != 0 ? 128 - std::countl_zero(p.high) : 64 - std::countl_zero(p.low);
   const int m_bits = 64 - std::countl_zero(m);
@@ -41,7 +41,8 @@ int compare_scaled(double c, std::uint64_t d, std::int64_t n) {
   } else {
     // m 2^-exponent has at most p_bits + 1 <= 117 bits.
     const int shift = -exponent;
-    const std::uint64_t high = shift >= 64 ? m << (shift - 64) : (shift == 0 ? 0 : m >> (64 - shift));
+    const std::uint64_t high =
+        shift >= 64 ? m << (shift - 64) : (shift == 0 ? 0 : m >> (64 - shift));
     const std::uint64_t low = shift >= 64 ? 0 : m << shift;
     side = p.high != high ? (p.high < high ? -1 : 1) : (p.low == low ? 0 : (p.low < low ? -1 : 1));
   }
@@ -66,8 +67,8 @@ density_window::density_window(std::string_view x_from, std::string_view x_to, s
     : from_text_(x_from), to_text_(x_to) {
   // Row k's lower edge is (from (rows - k) + to k) / (rows 10^decimals) in
   // units: within 64 bits when the digits and those of rows are at most 18.
-  const decimal_ends ends = read_decimal_ends("--x-from", x_from, "--x-to", x_to,
-                                              decimal_digit_count(rows));
+  const decimal_ends ends =
+      read_decimal_ends("--x-from", x_from, "--x-to", x_to, decimal_digit_count(rows));
   if (ends.high <= ends.low) {
     throw option_error("--x-to is not above --x-from: " + std::string(x_to) +
                        " <= " + std::string(x_from));

@@ -25,7 +25,7 @@ struct log_argument {
 inline constexpr int log_table_bits = 10;
 
 struct log_table {
-  std::array<std::uint64_t, 1 << log_table_bits> reciprocal;  // c_j 2^63, at most 2^63
+  std::array<std::uint64_t, 1 << log_table_bits> reciprocal;         // c_j 2^63, at most 2^63
   std::array<wide_fixed, 1 << log_table_bits> minus_log_reciprocal;  // L_j
   wide_fixed log_2;
 };

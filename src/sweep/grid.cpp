@@ -102,8 +102,7 @@ r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
     throw option_error("--to is below --from: " + std::string(to) + " < " + std::string(from));
   }
   if (intervals == 0 && to_units_ != from_units_) {
-    throw option_error(std::string(count_name) +
-                       " 1 gives one value of r: --to must equal --from");
+    throw option_error(std::string(count_name) + " 1 gives one value of r: --to must equal --from");
   }
   intervals_ = std::max<std::int64_t>(intervals, 1);
   extra_decimals_ = intervals == 0 ? 0 : decimal_digit_count(intervals) + 1;

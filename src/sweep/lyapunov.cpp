@@ -4,9 +4,9 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "extended/rounding.h"
 #include "sweep/fixed_log.h"
@@ -246,9 +246,9 @@ double binary64_of(const wide_fixed& value) {
 std::string text_of(const wide_fixed& value, int digits) {
   if (digits == 0) {
     std::array<char, 32> chars{};
-    char* const end = std::to_chars(chars.data(), chars.data() + chars.size(),
-                                          binary64_of(value), std::chars_format::general, 6)
-                                .ptr;
+    char* const end = std::to_chars(chars.data(), chars.data() + chars.size(), binary64_of(value),
+                                    std::chars_format::general, 6)
+                          .ptr;
     return std::string(chars.data(), end);
   }
   if (value.is_zero()) return "0";
@@ -283,9 +283,11 @@ std::string lyapunov_text(extended_real r, std::span<const extended_real> points
 
 double lyapunov_value(extended_real r, std::span<const extended_real> points) {
   // Compared as bits: -0.0 and 0.0 are different texts.
-  const auto bits = [](const wide_fixed& v) { return std::bit_cast<std::uint64_t>(binary64_of(v)); };
-  const std::uint64_t settled_bits =
-      settled(r, points, bits, std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()),
-              std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN()));
+  const auto bits = [](const wide_fixed& v) {
+    return std::bit_cast<std::uint64_t>(binary64_of(v));
+  };
+  const std::uint64_t settled_bits = settled(
+      r, points, bits, std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()),
+      std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN()));
   return std::bit_cast<double>(settled_bits);
 }

@@ -45,9 +45,8 @@ enum option_id {
   option_count
 };
 constexpr std::array<std::string_view, option_count> option_names = {
-    "--from",    "--to",      "--r-count", "--steps",  "--r",    "--x0",
-    "--skip",    "--points",  "--threads", "--shard",  "--density", "--x-from",
-    "--x-to",    "--digits",  "--measure"};
+    "--from",    "--to",    "--r-count", "--steps",  "--r",    "--x0",     "--skip",   "--points",
+    "--threads", "--shard", "--density", "--x-from", "--x-to", "--digits", "--measure"};
 using option_texts = std::array<std::optional<std::string_view>, option_count>;
 
 // The message for an option's value: "--steps: not a number: 1.5".
@@ -220,7 +219,15 @@ std::optional<sweep_options> parse_sweep_options(std::span<const std::string_vie
     if (texts[x_from]) window = density_window(*texts[x_from], *texts[x_to], matrix->rows);
   }
   const std::int32_t digit_count = texts[digits] ? checked_digits(*texts[digits]) : 0;
-  return sweep_options{std::move(grid), std::string(x0_text), start.value, first_n,
-                       point_count,     thread_count,          part,        matrix,
-                       std::move(window), digit_count,         texts[measure].has_value()};
+  return sweep_options{std::move(grid),
+                       std::string(x0_text),
+                       start.value,
+                       first_n,
+                       point_count,
+                       thread_count,
+                       part,
+                       matrix,
+                       std::move(window),
+                       digit_count,
+                       texts[measure].has_value()};
 }

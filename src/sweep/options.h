@@ -1,6 +1,6 @@
 // The command line of logistic-map-sweep: which grid of r and n, how many
-// threads, which shard, table, measures or density matrix, how many digits.  Every option is checked
-// before any work starts.
+// threads, which shard, table, measures or density matrix, how many digits.  Every option is
+// checked before any work starts.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ struct sweep_options {
   std::int32_t points = 0;  // n from skip to skip + points - 1, within 32 bits
   std::int32_t threads = 1;
   sweep_shard shard;
-  std::optional<density_size> density;  // the count matrix instead of the table
+  std::optional<density_size> density;   // the count matrix instead of the table
   std::optional<density_window> window;  // the matrix's rows of x, when not [0, 1)
   std::int32_t digits = 0;               // significant digits; 0 for the program's own text
   bool measure = false;                  // a row of measures an r instead of one a point

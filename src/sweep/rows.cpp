@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <string>
 #include <cstring>
+#include <string>
 
 #include "map/result_line.h"
 #include "sweep/lyapunov.h"
@@ -35,10 +35,9 @@ char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
 std::string measure_row(std::string_view prefix, std::int32_t first_n, extended_real r,
                         std::span<const extended_real> points, int digits) {
   std::string row(prefix);
-  for (const std::size_t count :
-       {static_cast<std::size_t>(first_n), points.size(),
-        static_cast<std::size_t>(attractor_period(points)),
-        static_cast<std::size_t>(cycle_length(points))}) {
+  for (const std::size_t count : {static_cast<std::size_t>(first_n), points.size(),
+                                  static_cast<std::size_t>(attractor_period(points)),
+                                  static_cast<std::size_t>(cycle_length(points))}) {
     row += std::to_string(count);
     row += '\t';
   }

@@ -211,8 +211,7 @@ int run_table(const sweep_options& options, text_sink& out) {
 // each unit's rows into its block.  The orbit of one r is held whole, M
 // values, since the period compares points any distance apart.
 void fill_measure_blocks(const sweep_options& options, const shard_indices& indices,
-                         std::int32_t r_per_block, position_counter& units,
-                         block_window& window) {
+                         std::int32_t r_per_block, position_counter& units, block_window& window) {
   std::vector<extended_real> values(static_cast<std::size_t>(options.points));
   for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
     std::string rows;
@@ -310,9 +309,10 @@ int run_density(const sweep_options& options, text_sink& out) {
       worker_count(options, indices.count()),
       [&] { count_points(options, indices, positions, stopped, matrix); }, [&] { stopped = true; });
   threads.join();
-  const std::string header = density_header(
-      size, options.grid.text(0), options.grid.text(options.grid.size() - 1),
-      options.window ? options.window->from_text() : "0", options.window ? options.window->to_text() : "1");
+  const std::string header =
+      density_header(size, options.grid.text(0), options.grid.text(options.grid.size() - 1),
+                     options.window ? options.window->from_text() : "0",
+                     options.window ? options.window->to_text() : "1");
   if (const int error = out.write(header); error != 0) return error;
   if (const int error = matrix.write(out); error != 0) return error;
   return out.flush();

@@ -1,6 +1,8 @@
 #include "sweep/significant_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "reader/big_integer.h"
 
@@ -36,8 +38,8 @@ struct decimal_digits {
 // The first `digits` digits of numerator / denominator, rounded to nearest
 // with ties to even, for a quotient whose leading digit is worth
 // 10^exponent: none when the guess of exponent is wrong.
-bool round_digits(big_integer numerator, const big_integer& denominator, int digits,
-                  int exponent, decimal_digits& out) {
+bool round_digits(big_integer numerator, const big_integer& denominator, int digits, int exponent,
+                  decimal_digits& out) {
   // At most 18 digits in the first quotient, so that it stays below 2^64
   // even when the guess is one too small.
   const int first = std::min(digits, 18);
@@ -117,7 +119,8 @@ std::string significant_text(bool negative, std::uint64_t high, std::uint64_t lo
   // The leading bit's place, times log10(2) = 0.30102999566... (as
   // 1292913986 / 2^32), gives the leading digit's place or one below it.
   const std::int64_t bit_place =
-      (high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(low)) + std::int64_t{exponent};
+      (high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(low)) +
+      std::int64_t{exponent};
   const auto guess = static_cast<int>(bit_place * 1292913986 >> 32);
   decimal_digits d;
   if (!round_digits(numerator, denominator, digits, guess, d) &&

@@ -32,7 +32,7 @@ class wide_fixed {
   [[nodiscard]] constexpr bool is_zero() const {
     return (limbs_[0] | limbs_[1] | limbs_[2] | limbs_[3]) == 0;
   }
-  
+
   // The 64-bit words of the two's complement, least significant first.
   [[nodiscard]] constexpr std::uint64_t word(std::size_t k) const { return limbs_[k]; }
 

@@ -131,9 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   const extended_real half = read_whole_real("0.5").value;
   const extended_real zero = read_whole_real("0").value;
-  EXPECT_EQ("-inf", lyapunov_text(read_whole_real("2").value, orbit_points("2", "0.3", 100, 10), 0));
+  EXPECT_EQ("-inf",
+            lyapunov_text(read_whole_real("2").value, orbit_points("2", "0.3", 100, 10), 0));
   EXPECT_EQ("-inf", lyapunov_text(read_whole_real("3.1").value, std::vector{zero, half}, 0));
-  EXPECT_EQ("nan", lyapunov_text(read_whole_real("4.5").value, orbit_points("4.5", "0.3", 20, 10), 0));
+  EXPECT_EQ("nan",
+            lyapunov_text(read_whole_real("4.5").value, orbit_points("4.5", "0.3", 20, 10), 0));
   EXPECT_EQ("-inf", lyapunov_text(zero, std::vector{zero}, 0));
   EXPECT_EQ("nan", lyapunov_text(zero, std::vector{zero, extended_infinity(false)}, 0));
   EXPECT_EQ("0", lyapunov_text(read_whole_real("1").value, std::vector{zero, zero}, 0));
@@ -179,12 +181,14 @@ TEST(SweepDigits, AreMpfrsCorrectlyRoundedGStyle) {
   mpfr_number exact;
   std::vector<extended_real> values;
   for (int k = 0; k < 3000; ++k) {
-    const auto biased = static_cast<std::uint16_t>(k % 3 == 0 ? rng() % 0x7FFF : 16383 - 80 + rng() % 100);
+    const auto biased =
+        static_cast<std::uint16_t>(k % 3 == 0 ? rng() % 0x7FFF : 16383 - 80 + rng() % 100);
     const std::uint64_t significand = biased == 0 ? rng() >> 1 : rng() | std::uint64_t{1} << 63;
     values.push_back(make_extended({k % 2 == 1, biased, significand}));
   }
-  for (const char* tie : {"0.125", "2.5", "1e21", "9.5", "0.0001", "999999.5", "123456789012345678901",
-                          "0.1", "3.6451995318824746025e-4951", "1.18973149535723176502e4932"}) {
+  for (const char* tie :
+       {"0.125", "2.5", "1e21", "9.5", "0.0001", "999999.5", "123456789012345678901", "0.1",
+        "3.6451995318824746025e-4951", "1.18973149535723176502e4932"}) {
     values.push_back(read_whole_real(tie).value);
   }
   for (const extended_real x : values) {

@@ -41,7 +41,8 @@ class MeasurePeriod : public testing::TestWithParam<window_case> {};
 TEST_P(MeasurePeriod, OfKnownWindowsAndCyclesOfTheProgramsRuns) {
   const window_case& c = GetParam();
   constexpr std::int32_t skip = 20000, points = 1000;
-  const orbit_measures m = measure_orbit(read_whole_real(c.r).value, orbit_points(c.r, skip, points));
+  const orbit_measures m =
+      measure_orbit(read_whole_real(c.r).value, orbit_points(c.r, skip, points));
   EXPECT_EQ(c.period, m.period);
   EXPECT_EQ(c.cycle, m.cycle);
   const extended_real r = read_whole_real(c.r).value;
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     Edges, MeasureTolerance,
     testing::Values(
         // 0.5 and 0.5 + 2^-40: at the bound 2^-40; one unit more is beyond it.
-        tolerance_case{"0.5, 0.5 + 2^-40", value(bias - 1, top), value(bias - 1, top | top >> 39), 1},
+        tolerance_case{"0.5, 0.5 + 2^-40", value(bias - 1, top), value(bias - 1, top | top >> 39),
+                       1},
         tolerance_case{"0.5, 0.5 + 2^-40 + 2^-64", value(bias - 1, top),
                        value(bias - 1, top | top >> 39 | 1), 2},
         // Above 1 the bound is relative: 2^-40 (2 + 2^-39) for 2 and 2 + 2^-39.
@@ -119,7 +121,9 @@ TEST(MeasurePeriod, IsAtMostHalfThePoints) {
 TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
   std::string rows;
   for (const char* r : {"2.8", "3.2", "3.5", "3.55", "3.83", "3.9", "4", "-1.5"}) {
-    rows += lines_of(sweep_output(std::string("--r ") + r + " --skip 100000 --points 100000 --measure"))[1] + "\n";
+    rows += lines_of(sweep_output(std::string("--r ") + r +
+                                  " --skip 100000 --points 100000 --measure"))[1] +
+            "\n";
   }
   EXPECT_EQ(
       "2.8\t0.3\t100000\t100000\t1\t2\t-0.223144\n"
@@ -136,7 +140,8 @@ TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
       "3.5\t0.3\t1000\t2000\t4\t4\t-0.872507345779424977541\n"
       "3.7\t0.3\t1000\t2000\t0\t0\t0.354858313548086073944\n"
       "3.9\t0.3\t1000\t2000\t0\t0\t0.488418472874573040333\n",
-      sweep_output("--from 3.5 --to 3.9 --r-count 3 --skip 1000 --points 2000 --measure --digits 21"));
+      sweep_output(
+          "--from 3.5 --to 3.9 --r-count 3 --skip 1000 --points 2000 --measure --digits 21"));
   EXPECT_EQ(
       "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\n"
       "-1.9\t0.3\t20\t12\t0\t0\t0.307755451721001720767\n"
@@ -145,8 +150,9 @@ TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
 }
 
 TEST(MeasureRows, AreTheSameBytesWhateverTheThreads) {
-  for (const std::string grid : {"--from 2.9 --to 4 --r-count 300 --points 50 --measure",
-                                 "--from 3.5 --to 4 --r-count 5 --points 3000 --measure --digits 17"}) {
+  for (const std::string grid :
+       {"--from 2.9 --to 4 --r-count 300 --points 50 --measure",
+        "--from 3.5 --to 4 --r-count 5 --points 3000 --measure --digits 17"}) {
     const std::string one_thread = sweep_output(grid + " --threads 1");
     EXPECT_EQ(one_thread, sweep_output(grid + " --threads 3")) << grid;
     EXPECT_EQ(one_thread, sweep_output(grid + " --threads 8")) << grid;
@@ -226,7 +232,9 @@ TEST(DensityWindow, CountsThePointsInsideItOnly) {
     for (std::uint64_t count = 0; in >> count;) sum += count;
     return sum;
   };
-  EXPECT_EQ(2u, total(sweep_output("--r 4 --x0 0.5 --skip 0 --points 3 --density 1x4 --x-from 0 --x-to 1")));
+  EXPECT_EQ(
+      2u,
+      total(sweep_output("--r 4 --x0 0.5 --skip 0 --points 3 --density 1x4 --x-from 0 --x-to 1")));
   EXPECT_EQ(3u, total(sweep_output("--r 4 --x0 0.5 --skip 0 --points 3 --density 1x4")));
   const std::string negative = "--r -1.5 --skip 1000 --points 400";
   std::uint64_t inside = 0;

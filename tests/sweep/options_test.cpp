@@ -71,8 +71,7 @@ TEST(SweepOptions, NameTheRCountAndTheOneR) {
   EXPECT_EQ("3.9", one.grid.text(0));
   EXPECT_TRUE(one.measure);
   EXPECT_EQ(21, one.digits);
-  const sweep_options window =
-      *parse({"--density", "4x8", "--x-from=-.5", "--x-to", "0.5"});
+  const sweep_options window = *parse({"--density", "4x8", "--x-from=-.5", "--x-to", "0.5"});
   ASSERT_TRUE(window.window);
   EXPECT_EQ("-.5", window.window->from_text());
   EXPECT_EQ(std::optional<std::int32_t>(0), window.window->row(-0.5));
