@@ -31,9 +31,15 @@ machine, even where the map is chaotic and one wrong bit changes them all.
 logistic-map-sweep computes the same values over a grid of r and n, the
 bifurcation diagram, in one process on all processors: as a table of
 rows r, x0, n and x(n), or as a density matrix for gnuplot; a grid can be
-split into shards for several machines.]])
+split into shards for several machines.
+
+logistic-map-bifurcation draws the bifurcation diagram from a sweep with
+gnuplot, which it needs (gnuplot-nox), and the Lyapunov exponent below it.]])
 # A static program needs nothing at run time; a shared one gets its
-# dependencies from the libraries it links.
+# dependencies from the libraries it links. The diagram program is Python's,
+# and draws with gnuplot, which only it needs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 if(NOT LOGISTIC_MAP_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
