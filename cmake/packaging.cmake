@@ -33,12 +33,18 @@ bifurcation diagram, in one process on all processors: as a table of
 rows r, x0, n and x(n), or as a density matrix for gnuplot; a grid can be
 split into shards for several machines.
 
+logistic-map-bifurcation draws the bifurcation diagram from a sweep with
+gnuplot, which it needs (gnuplot-nox), and the Lyapunov exponent below it.
+
 logistic-map-explore serves the diagram to a browser on this machine:
 drag a rectangle or turn the wheel to zoom, and the window is computed
 anew, with r bounds as exact decimals down to the last bit of the
 extended format.]])
 # A static program needs nothing at run time; a shared one gets its
-# dependencies from the libraries it links.
+# dependencies from the libraries it links. The diagram program is Python's,
+# and draws with gnuplot, which only it needs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 if(NOT LOGISTIC_MAP_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

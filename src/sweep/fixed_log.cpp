@@ -1,5 +1,9 @@
 #include "sweep/fixed_log.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 constexpr int table_size = 1 << log_table_bits;

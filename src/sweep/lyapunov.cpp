@@ -4,9 +4,9 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "extended/rounding.h"
 #include "sweep/fixed_log.h"

@@ -1,11 +1,9 @@
 #include "sweep/measure.h"
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 #include "sweep/lyapunov.h"
 
@@ -108,9 +106,10 @@ int attractor_period(std::span<const extended_real> points) {
   if (count < 2) return 0;
   const extended_fields first = fields_in_memory(points[0]);
   if (first.biased_exponent == extended_max_biased_exponent) return 0;
-  // Twice the tolerance around x(0), in exact steps (a power of two times
-  // a value, and the rounding of x(0) -+ it, stays outside the tolerance):
-  // a p whose x(p) lies outside is no period, decided by a key alone.
+  // Bounds four times the tolerance away from x(0) (2^-38 max(1, |x(0)|),
+  // a power of two times a value, exact; rounding x(0) -+ it moves the
+  // bounds by far less): a p whose x(p) has a key outside theirs is no
+  // period, and most candidates are turned away by the key alone.
   const extended_real scale = make_extended(
       {false, static_cast<std::uint16_t>(extended_exponent_bias - 38), extended_integer_bit});
   const extended_real magnitude = make_extended({false, first.biased_exponent, first.significand});

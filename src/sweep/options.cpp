@@ -136,6 +136,10 @@ density_size checked_density(std::string_view text) {
   if (!pair) {
     throw option_error(refusal("--density", "not COLUMNSxROWS, each from 1 to 10000", text));
   }
+  if (std::int64_t{pair->first} * pair->second > largest_density_cells) {
+    throw option_error(refusal(
+        "--density", "more than " + std::to_string(largest_density_cells) + " cells", text));
+  }
   return {pair->first, pair->second};
 }
 

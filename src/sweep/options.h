@@ -19,6 +19,10 @@ struct sweep_shard {
   std::int32_t count = 1;
 };
 
+// The count matrix is held in memory, 8 bytes a cell: at most 2^24 cells
+// (128 MiB), as the man page says.
+inline constexpr std::int64_t largest_density_cells = std::int64_t{1} << 24;
+
 // The count matrix's size: columns of r, rows of x(n).
 struct density_size {
   std::int32_t columns = 0;

@@ -8,6 +8,7 @@
 #include "sweep/block_window.h"
 #include "sweep/density.h"
 #include "sweep/orbit.h"
+#include "sweep/processor_count.h"
 #include "sweep/rows.h"
 #include "sweep/whole_real.h"
 #include "sweep/worker_threads.h"
@@ -63,7 +64,7 @@ std::int32_t worker_count(const sweep_options& options, std::int32_t positions) 
 // they are long.  A row's prefix is an r text, x0 and two tabs.
 struct table_layout {
   table_layout(const sweep_options& options, std::int32_t r_count, std::int32_t workers) {
-    constexpr std::size_t block_bytes = std::size_t{1} << 18;
+    constexpr std::size_t block_bytes = table_block_bytes;
     const std::size_t row_bytes =
         r_grid::longest_text + 2 + options.x0_text.size() + max_row_tail_size(options.digits);
     const auto points = static_cast<std::size_t>(options.points);
@@ -85,13 +86,20 @@ struct table_layout {
 // Enough blocks in flight for every worker to be two of its units of work
 // ahead of the writer, within bounds: at least four blocks a worker, so
 // that the writer is never what they wait for, at most eight (2 MiB), and
-// never more than 1024 blocks (256 MiB) in all.
+// never more than 1024 blocks (256 MiB) in all.  Workers beyond the
+// processors get none of their own: they only take turns with the others,
+// and wait for a block to fill.
 std::int64_t window_size(std::int32_t workers, const table_layout& layout) {
-  const std::int64_t per_worker =
-      std::clamp<std::int64_t>(2 * std::int64_t{layout.blocks_per_r}, 4, 8);
+  const std::int64_t per_worker = std::clamp<std::int64_t>(
+      2 * std::int64_t{layout.blocks_per_r}, least_blocks_per_worker, most_blocks_per_worker);
+  const std::int64_t running = std::min(workers, available_processors());
   return std::max<std::int64_t>(
-      1, std::min({per_worker * workers, layout.blocks, std::int64_t{1024}}));
+      1, std::min({per_worker * running, layout.blocks, most_blocks_in_flight}));
 }
+
+// The values of the orbit a worker formats at a time: a few KiB a thread,
+// however many threads.
+constexpr std::size_t values_at_a_time = 512;
 
 // A worker's rows: the orbits of a unit of work written into its blocks,
 // each block published once it is complete, in the room kept from one unit
@@ -102,7 +110,7 @@ class block_filler {
       : options_(options),
         layout_(layout),
         window_(window),
-        values_(static_cast<std::size_t>(layout.rows_per_block)) {}
+        values_(std::min(values_at_a_time, static_cast<std::size_t>(layout.rows_per_block))) {}
 
   // The rows of the r values of one unit of work, the positions [first,
   // last) of the shard, from block first_block on: one block for all of
@@ -137,13 +145,17 @@ class block_filler {
                    std::int32_t first_row) {
     const auto rows =
         static_cast<std::size_t>(std::min(layout_.rows_per_block, options_.points - first_row));
-    const std::span<extended_real> values(values_.data(), rows);
-    orbit.fill(values);
     const std::size_t room = text.size + rows_room(rows, prefix, options_.digits);
     if (text.room.size() < room) text.room.resize(room);
-    char* const first = text.room.data() + text.size;
-    text.size += static_cast<std::size_t>(
-        write_rows(first, prefix, options_.skip + first_row, values, options_.digits) - first);
+    for (std::size_t done = 0; done < rows;) {
+      const std::span<extended_real> values(values_.data(), std::min(values_.size(), rows - done));
+      orbit.fill(values);
+      char* const first = text.room.data() + text.size;
+      const auto n = options_.skip + first_row + static_cast<std::int32_t>(done);
+      text.size +=
+          static_cast<std::size_t>(write_rows(first, prefix, n, values, options_.digits) - first);
+      done += values.size();
+    }
   }
 
   const sweep_options& options_;
@@ -241,9 +253,8 @@ void count_points(const sweep_options& options, const shard_indices& indices,
                   position_counter& positions, const std::atomic<bool>& stopped,
                   density_matrix& matrix) {
   const density_size size = *options.density;
-  constexpr std::size_t block_size = 4096;
   std::vector<extended_real> values(
-      std::min<std::size_t>(block_size, static_cast<std::size_t>(options.points)));
+      std::min(values_at_a_time, static_cast<std::size_t>(options.points)));
   std::vector<double> narrowed(values.size());
   std::vector<std::uint64_t> counts(static_cast<std::size_t>(size.rows));
   std::int32_t column = -1;

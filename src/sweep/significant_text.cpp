@@ -1,6 +1,8 @@
 #include "sweep/significant_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "reader/big_integer.h"
 

@@ -113,8 +113,9 @@ endfunction()
 function(expect_unix_tree root version source_dir static emulator scratch)
   set(doc share/doc/logistic-map)
   set(man share/man/man1)
-  set(files bin/logistic-map bin/logistic-map-sweep bin/logistic-map-explore
-    ${man}/logistic-map.1.gz ${man}/logistic-map-sweep.1.gz ${man}/logistic-map-explore.1.gz
+  set(files bin/logistic-map bin/logistic-map-sweep bin/logistic-map-bifurcation
+    bin/logistic-map-explore ${man}/logistic-map.1.gz ${man}/logistic-map-sweep.1.gz
+    ${man}/logistic-map-bifurcation.1.gz ${man}/logistic-map-explore.1.gz
     ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
   if(static)
     list(APPEND files share/lintian/overrides/logistic-map)
@@ -138,10 +139,35 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   expect_man_page("${root}/${man}/logistic-map.1.gz" logistic-map "${version}" "${release_date}")
   expect_man_page("${root}/${man}/logistic-map-sweep.1.gz" logistic-map-sweep "${version}"
     "${release_date}")
+  expect_man_page("${root}/${man}/logistic-map-bifurcation.1.gz" logistic-map-bifurcation
+    "${version}" "${release_date}")
   expect_man_page("${root}/${man}/logistic-map-explore.1.gz" logistic-map-explore "${version}"
     "${release_date}")
 
   expect_dialogue("${root}/bin/logistic-map" "${emulator}" "\n" "${scratch}")
   expect_sweep("${root}/bin/logistic-map-sweep" "${emulator}" "\n" "${scratch}")
+  expect_diagram("${root}/bin" "${emulator}" "${scratch}")
   expect_explorer_usage("${root}/bin/logistic-map-explore" "${emulator}" "\n" "${scratch}")
+endfunction()
+
+# The installed diagram program draws with the sweep installed beside it,
+# where gnuplot is there to draw and the sweep runs without an emulator.
+function(expect_diagram bin emulator scratch)
+  find_program(GNUPLOT_EXECUTABLE gnuplot)
+  if(emulator OR NOT GNUPLOT_EXECUTABLE)
+    return()
+  endif()
+  file(REMOVE "${scratch}/diagram.tsv" "${scratch}/diagram.png")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LOGISTIC_MAP_SWEEP
+      "${bin}/logistic-map-bifurcation" --from 3 --to 4 --r-count 4 --skip 999 --points 1
+      --out "${scratch}/diagram"
+    RESULT_VARIABLE status ERROR_VARIABLE err)
+  execute_process(COMMAND "${bin}/logistic-map-sweep" --from 3 --to 4 --r-count 4 --skip 999
+    --points 1 OUTPUT_VARIABLE table)
+  file(READ "${scratch}/diagram.tsv" drawn)
+  file(READ "${scratch}/diagram.png" signature LIMIT 8 HEX)
+  if(NOT status EQUAL 0 OR NOT drawn STREQUAL table OR NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "the installed logistic-map-bifurcation does not draw the sweep "
+      "installed beside it: status ${status}, ${err}")
+  endif()
 endfunction()

@@ -72,7 +72,12 @@ refused=(
   "$recorder|--steps|bifurcation: --steps: missing argument"
   "$recorder|--picture|bifurcation: --picture: missing argument"
   "$recorder|--picture lines|bifurcation: --picture: not auto, dots or density: lines"
-  "$recorder|--from 3 --to 3 --steps 1 --picture density|bifurcation: --picture density: needs two values of r or more, not --steps 1"
+  "$recorder|--from 3 --to 3 --steps 1 --picture density|bifurcation: --picture density: needs two different values of r, not --from 3 --to 3"
+  "$recorder|--from 3.9 --to 3.90 --steps 3 --picture density|bifurcation: --picture density: needs two different values of r, not --from 3.9 --to 3.90"
+  "$recorder|--x-from 0.4|bifurcation: --x-from, --x-to: the one needs the other"
+  "$recorder|--x-from 0.4 --x-to 1;quit|bifurcation: --x-to: not a number: 1;quit"
+  "$recorder|--x-from 0.5 --x-to 0.50|bifurcation: --x-to is not above --x-from: 0.50 <= 0.5"
+  "$recorder|--lyapunov=yes|bifurcation: unknown option: --lyapunov=yes"
   "$recorder|--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
   "$recorder|--out $work/|bifurcation: --out: no file name: $work/"
   "$sweep|--from abc|logistic-map-sweep: --from: not a number: abc"
@@ -91,6 +96,7 @@ refused=(
   "$sweep|--x0 1e99999|logistic-map-sweep: --x0: out of range: 1e99999"
   "$sweep|--from 3 --to 2.9|logistic-map-sweep: --to is below --from: 2.9 < 3"
   "$sweep|--from 3 --to 4 --steps 1|logistic-map-sweep: --steps 1 gives one value of r: --to must equal --from"
+  "$sweep|--r 3.9 --from 3|logistic-map-sweep: --r, --from: not both"
   "$sweep|--from 1.2345678901234567890123456789012345 --to 4 --steps 10000|logistic-map-sweep: --from, --to: too many digits"
 )
 for case in "${refused[@]}"; do
@@ -117,8 +123,13 @@ printf '#!/bin/sh\nprintf "# r\\tx0\\tn\\tx(n)\\n3\\t0.3\\t1000\\t0.5\\n"\n' >"$
 printf 'echo "logistic-map-sweep: lost its way" >&2\nexit 3\n' >>"$partial"
 chmod +x "$partial"
 
+killed=$work/killed
+printf '#!/bin/sh\nkill -KILL $$\n' >"$killed"
+chmod +x "$killed"
+
 # Each case: the sweep, the options, then the whole standard error.
 failing=(
+  "$killed|--steps 3|bifurcation: $killed was ended by SIGKILL"
   "$partial|--steps 3|logistic-map-sweep: lost its way"
   "false|--steps 3|bifurcation: $(type -P false) failed with status 1"
   "$work/none|--steps 3|bifurcation: LOGISTIC_MAP_SWEEP: not an executable file: $work/none"
@@ -136,8 +147,8 @@ for case in "${failing[@]}"; do
     fail_case "$stub $options: succeeded"
   elif [[ $(cat "$work/err") != "$expected" ]]; then
     fail_case "$stub $options: standard error '$(cat "$work/err")', expected '$expected'"
-  elif compgen -G "$work/grid.*" >/dev/null; then
-    fail_case "$stub $options: left $(cd "$work" && echo grid.*) despite the failure"
+  elif compgen -G "$work/grid.*" >/dev/null || compgen -G "$work/.bifurcation-*" >/dev/null; then
+    fail_case "$stub $options: left $(cd "$work" && echo grid.* .bifurcation-*) despite the failure"
   fi
 done
 
@@ -176,15 +187,15 @@ for case in "${pictures[@]}"; do
   fi
 done
 
-# Nothing to draw: every value beyond 4 overflows.  The table stays, the
-# picture goes, and gnuplot's complaint is one line.
-rm -f "$work"/void.*
-LOGISTIC_MAP_SWEEP=$sweep "$script" --from 4.5 --to 5 --steps 10 --points 10 --out "$work/void" 2>"$work/err"
+# Nothing to draw: every value beyond 4 overflows.  gnuplot's complaint is
+# one line, and neither output is made.
+mkdir "$work/void"
+LOGISTIC_MAP_SWEEP=$sweep "$script" --from 4.5 --to 5 --steps 10 --points 10 --out "$work/void/v" 2>"$work/err"
 status=$?
 if ((status == 0)) || [[ $(wc -l <"$work/err") != 1 || $(cat "$work/err") != "bifurcation: gnuplot: "?* ]]; then
   fail_case "nothing to draw: status $status, standard error '$(cat "$work/err")'"
-elif [[ -e $work/void.png || ! -s $work/void.tsv ]]; then
-  fail_case "nothing to draw: left $(cd "$work" && echo void.*)"
+elif [[ -n $(ls -A "$work/void") ]]; then
+  fail_case "nothing to draw: left $(ls -A "$work/void")"
 fi
 
 # The density picture puts each point where it is: r = 3.2 (period 2) in the
@@ -194,7 +205,7 @@ fi
 # tics.  Within a pixel of that row, for the values the table gives.
 LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.5 --steps 2 --skip 1000 --points 4 \
   --picture density --out "$work/placed" 2>"$work/err" || fail_case "placed points: $(cat "$work/err")"
-for half in "3.2 90 570" "3.5 590 1070"; do
+for half in "3.2 110 590" "3.5 612 1090"; do
   read -r r left right <<<"$half"
   expected=$(awk -F '\t' -v r="$r" '$1 == r { print 739 - int($4 * 680) }' "$work/placed.tsv" | sort -u)
   marked=$(pixels marked-rows "$work/placed.png" "$left" "$right" 72 728)
@@ -207,6 +218,206 @@ for half in "3.2 90 570" "3.5 590 1070"; do
     fail_case "density picture, r = $r: rows $(paste -sd ' ' <<<"$expected") expected marked," \
       "found $(paste -sd ' ' <<<"$marked")"
 done
+
+# Any --out that names a file in a folder that can be written works, and
+# makes its two outputs and nothing else: names that start with "-", hold
+# blanks, quotes or a line break, in relative and absolute folders.
+mkdir "$work/names"
+names=("-dash" "two words" "it's \"quoted\"" $'new\nline' "sub/-x" "$work/names/abs" "./dot")
+for name in "${names[@]}"; do
+  rm -rf "$work/names"/* "$work/names"/.[!.]*
+  mkdir "$work/names/sub"
+  (cd "$work/names" && LOGISTIC_MAP_SWEEP=$sweep "$script" --steps 3 --points 2 --out "$name" \
+    >"$work/out" 2>"$work/err")
+  status=$?
+  path=$name
+  [[ $name == /* ]] || path=$work/names/$name
+  left=$(cd "$work/names" && find . -mindepth 1 ! -name sub | LC_ALL=C sort | paste -sd '|')
+  expected=$(cd "$work/names" && printf '%s\n' "./${path#"$work/names/"}".tsv "./${path#"$work/names/"}".png |
+    sed 's|^\./\./|./|' | LC_ALL=C sort | paste -sd '|')
+  if ((status != 0)) || [[ -s $work/out || -s $work/err ]]; then
+    fail_case "--out '$name': status $status, standard error '$(cat "$work/err")'"
+  elif ! is_png "$path.png" || [[ $(head -n 1 "$path.tsv") != "# r"* ]]; then
+    fail_case "--out '$name': no table and picture"
+  elif [[ $left != "$expected" ]]; then
+    fail_case "--out '$name': left '$left', expected '$expected'"
+  fi
+done
+
+# An output that cannot be made is named in one line before any work, and
+# what was there stays as it was: a folder where a file should be, and a
+# file of another user's, not writable, in a folder anyone may write (as
+# /tmp): the script runs as nobody when the test runs as root, who may write
+# anything.
+as_other=()
+mkdir -m 1777 "$work/shared" "$work/records"
+chmod 755 "$work"
+other_recorder=$work/records/recorder
+printf '#!/bin/sh\necho started >>"%s"\n' "$work/records/started" >"$other_recorder"
+chmod 755 "$other_recorder"
+if (($(id -u) == 0)); then
+  as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+fi
+printf 'not ours\n' >"$work/shared/ro.png"
+chmod 444 "$work/shared/ro.png"
+mkdir "$work/shared/w.png" "$work/shared/z.tsv"
+blocked=(
+  "ro|ro.png: Permission denied"
+  "w|w.png: Is a directory"
+  "z|z.tsv: Is a directory"
+)
+for case in "${blocked[@]}"; do
+  IFS='|' read -r prefix message <<<"$case"
+  rm -f "$work/records/started"
+  before=$(cd "$work/shared" && ls -lA --time-style=full-iso)
+  "${as_other[@]}" env LOGISTIC_MAP_SWEEP="$other_recorder" "$script" --out "$work/shared/$prefix" \
+    >"$work/out" 2>"$work/err"
+  status=$?
+  after=$(cd "$work/shared" && ls -lA --time-style=full-iso)
+  if ((status == 0)) || [[ $(cat "$work/err") != "bifurcation: $work/shared/$message" || -s $work/out ]]; then
+    fail_case "--out $prefix: status $status, standard error '$(cat "$work/err")'," \
+      "$(wc -c <"$work/out") bytes on standard output"
+  elif [[ -e $work/records/started ]]; then
+    fail_case "--out $prefix: the sweep was started"
+  elif [[ $before != "$after" || $(cat "$work/shared/ro.png") != "not ours" ]]; then
+    fail_case "--out $prefix: the folder changed: $after"
+  fi
+done
+
+# SIGTERM or SIGINT to the script stops the sweep it started and leaves
+# nothing behind; the script ends by that signal.  The sweep here records
+# its process and waits.
+waiting=$work/waiting
+printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 60\n' "$work/sweep.pid" >"$waiting"
+chmod +x "$waiting"
+for signal in TERM INT; do
+  rm -rf "$work/stop" "$work/sweep.pid"
+  mkdir "$work/stop"
+  # A background job inherits SIGINT ignored; a user's ^C reaches a script that has it.
+  env --default-signal=INT LOGISTIC_MAP_SWEEP="$waiting" "$script" --out "$work/stop/s" \
+    >"$work/out" 2>"$work/err" &
+  started=$!
+  for ((k = 0; k < 100; k++)); do
+    [[ -s $work/sweep.pid ]] && break
+    sleep 0.1
+  done
+  kill -s "$signal" "$started"
+  wait "$started"
+  status=$?
+  sweep_pid=$(cat "$work/sweep.pid" 2>/dev/null)
+  sleep 0.2
+  if [[ -z $sweep_pid ]]; then
+    fail_case "SIG$signal: the sweep never started"
+  elif kill -0 "$sweep_pid" 2>/dev/null; then
+    kill "$sweep_pid"
+    fail_case "SIG$signal: the sweep was left running"
+  elif ((status != 128 + $(kill -l "$signal"))); then
+    fail_case "SIG$signal: status $status, standard error '$(cat "$work/err")'"
+  elif [[ -n $(ls -A "$work/stop") || -s $work/out || -s $work/err ]]; then
+    fail_case "SIG$signal: left '$(ls -A "$work/stop")', standard error '$(cat "$work/err")'"
+  fi
+done
+
+# One r, listed once or several times, draws dots, without a word from
+# gnuplot, however many its points.
+for options in "--from 3.9 --to 3.9 --steps 3 --points 70000" "--from 3.7 --to 3.7 --steps 1"; do
+  read -ra args <<<"$options"
+  rm -f "$work"/one.*
+  LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --out "$work/one" >"$work/out" 2>"$work/err"
+  status=$?
+  levels=$(grey_levels "$work/one.png")
+  if ((status != 0)) || [[ -s $work/out || -s $work/err ]]; then
+    fail_case "$options: status $status, standard error '$(cat "$work/err")'"
+  elif [[ -z $levels ]] || ((levels > 16)); then
+    fail_case "$options: not a dots picture ($levels grey levels)"
+  fi
+done
+
+# The density picture is the counts: each cell of the sweep's matrix a block
+# of whole pixels inside the border, white where it counts nothing and grey
+# elsewhere, the edges included: one pixel a cell for 1000 columns or more,
+# wider cells for fewer r, and a window of x.  Each case: the options, the
+# sweep's --density, the cell width.
+density_pictures=(
+  "--from 2.8 --to 4 --steps 1500 --points 300|1000x680|1"
+  "--from 3.2 --to 3.5 --steps 2 --points 4|2x680|500"
+  "--from 3.4 --to 4 --steps 300 --points 200|300x680|3"
+  "--from 3.849 --to 3.85 --steps 1000 --points 300 --x-from 0.45 --x-to 0.53|1000x680 --x-from 0.45 --x-to 0.53|1"
+)
+for case in "${density_pictures[@]}"; do
+  IFS='|' read -r options density cell <<<"$case"
+  read -ra args <<<"$options"
+  read -ra matrix <<<"$density"
+  rm -f "$work"/cells.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --picture density --out "$work/cells" 2>"$work/err"; then
+    fail_case "$options: failed: $(cat "$work/err")"
+    continue
+  fi
+  grid=("${args[@]}")
+  [[ $options != *--x-from* ]] || grid=("${args[@]:0:8}")
+  "$sweep" "${grid[@]}" --density "${matrix[@]}" >"$work/cells.matrix"
+  wrong=$(pixels density-cells "$work/cells.png" "$work/cells.matrix" 101 60 "$cell")
+  [[ -z $wrong ]] || fail_case "$options: the picture is not the counts: $(head -n 5 <<<"$wrong")"
+done
+
+# A column of two r values is not darker than one of one: 1500 r values
+# share 1000 columns, all on the same orbit of period 2 (r within 10^-7),
+# so each of its two pixel rows is one grey from end to end.
+LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.2000001 --steps 1500 --points 200 \
+  --picture density --out "$work/even" 2>"$work/err" || fail_case "even columns: $(cat "$work/err")"
+shades=$(pixels row-shades "$work/even.png" 101 1101 60 740 | paste -sd ' ')
+[[ $shades =~ ^[0-9]+\ 1\ [0-9]+\ 1$ ]] ||
+  fail_case "even columns: rows and their shades '$shades', not two rows of one shade each"
+
+# --lyapunov: the diagram above and the exponent below, on one r axis, the
+# exponent as the sweep measures the same orbits, over the same points; the
+# diagram still the counts when it is a density picture.
+for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots" \
+  "--from 3.4 --to 4 --r-count 1000 --points 300|density"; do
+  IFS='|' read -r options picture <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/lyapunov.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --lyapunov --out "$work/lyapunov" 2>"$work/err"; then
+    fail_case "$options --lyapunov: failed: $(cat "$work/err")"
+    continue
+  fi
+  "$sweep" "${args[@]}" --measure >"$work/measure.expected"
+  panel=$(pixels marked-rows "$work/lyapunov.png" 100 1000 811 1111 | wc -l)
+  if ! cmp -s "$work/measure.expected" "$work/lyapunov.measure.tsv"; then
+    fail_case "$options --lyapunov: the measures are not the sweep's"
+  elif [[ $(cut -f 1 "$work/lyapunov.measure.tsv" | sed 1d) != "$(cut -f 1 "$work/lyapunov.tsv" | sed 1d | uniq)" ]]; then
+    fail_case "$options --lyapunov: the measures are not of the table's r values"
+  elif [[ $(od -An -tu1 -j 16 -N 8 "$work/lyapunov.png" | tr -s ' ') != " 0 0 4 176 0 0 4 176" ]]; then
+    fail_case "$options --lyapunov: not a picture of 1200 by 1200 pixels"
+  elif ((panel < 100)); then
+    fail_case "$options --lyapunov: the exponent's panel has $panel marked rows"
+  elif [[ -s $work/err ]]; then
+    fail_case "$options --lyapunov: standard error '$(cat "$work/err")'"
+  elif [[ $picture == density ]]; then
+    "$sweep" "${args[@]}" --density 1000x680 >"$work/lyapunov.matrix"
+    wrong=$(pixels density-cells "$work/lyapunov.png" "$work/lyapunov.matrix" 101 60 1)
+    [[ -z $wrong ]] || fail_case "$options --lyapunov: the picture is not the counts: $(head -n 3 <<<"$wrong")"
+  fi
+done
+
+# The defaults that --help gives are the script's: given, they draw the same.
+help=$("$script" --help)
+defaults=$(sed -n '/^Defaults:/,/^$/p' <<<"$help" | tr '\n' ' ' | sed 's/^Defaults: //; s/;.*//')
+read -ra args <<<"$defaults"
+mkdir "$work/defaults"
+(cd "$work/defaults" && LOGISTIC_MAP_SWEEP=$sweep "$script" 2>"$work/err") || fail_case "defaults: $(cat "$work/err")"
+LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]/#bifurcation/$work/given}" 2>"$work/err" ||
+  fail_case "--help's defaults '$defaults': $(cat "$work/err")"
+cmp -s "$work/defaults/bifurcation.tsv" "$work/given.tsv" && cmp -s "$work/defaults/bifurcation.png" "$work/given.png" ||
+  fail_case "--help's defaults '$defaults' do not draw what no options do"
+
+# The checkout ignores the outputs of the defaults.
+checkout=$(cd "$(dirname "$script")/.." && pwd)
+if git -C "$checkout" rev-parse --git-dir >/dev/null 2>&1; then
+  for output in bifurcation.tsv bifurcation.png bifurcation.measure.tsv; do
+    git -C "$checkout" check-ignore -q "$output" || fail_case "git does not ignore $output in $checkout"
+  done
+fi
 
 ((failures == 0)) || exit 1
 echo "all bifurcation cases passed"

@@ -6,6 +6,17 @@
     png_pixels.py marked-rows IMAGE LEFT RIGHT TOP BOTTOM
         the rows from TOP to BOTTOM - 1 (counted from the top) that have a
         pixel other than white in the columns LEFT to RIGHT - 1, one a line
+    png_pixels.py row-shades IMAGE LEFT RIGHT TOP BOTTOM
+        for each of those marked rows, the row and its number of distinct
+        colours in the columns LEFT to RIGHT - 1
+    png_pixels.py density-cells IMAGE MATRIX LEFT TOP WIDTH
+        the cells of a density matrix (a "#" line, then rows of counts, the
+        first for the bottom) that the picture does not show where they
+        belong, one a line, then "border" if the border is not dark all round:
+        cell (c, j) of C by R is the block of WIDTH pixels from column
+        LEFT + c WIDTH and row TOP + R - 1 - j, inside a border one pixel
+        outside the blocks; a cell counting 0 is white, any other is one grey
+        darker than white
 """
 import struct
 import sys
@@ -96,8 +107,36 @@ def main(command, path, *area):
         for y in range(top, bottom):
             if any(colour != (255, 255, 255) for colour in rows[y][left:right]):
                 print(y)
+    elif command == "row-shades":
+        left, right, top, bottom = map(int, area)
+        for y in range(top, bottom):
+            colours = set(rows[y][left:right])
+            if colours != {(255, 255, 255)}:
+                print(y, len(colours))
+    elif command == "density-cells":
+        density_cells(rows, area[0], *map(int, area[1:]))
     else:
         raise SystemExit(f"png_pixels.py: unknown command: {command}")
+
+
+def density_cells(rows, matrix_path, left, top, width):
+    with open(matrix_path) as matrix:
+        counts = [[int(v) for v in line.split()] for line in matrix if not line.startswith("#")]
+    white = (255, 255, 255)
+    height, columns = len(counts), len(counts[0])
+    for j, line in enumerate(counts):
+        y = top + height - 1 - j
+        for c, value in enumerate(line):
+            block = rows[y][left + c * width:left + (c + 1) * width]
+            shown = len(set(block)) == 1 and (block[0] == white) == (value == 0)
+            if not shown:
+                print(f"cell {c} {j}: count {value}, pixels {sorted(set(block))}")
+    right, bottom = left + columns * width, top + height
+    frame = [rows[y][left - 1] for y in range(top - 1, bottom + 1)] + \
+        [rows[y][right] for y in range(top - 1, bottom + 1)] + \
+        rows[top - 1][left - 1:right + 1] + rows[bottom][left - 1:right + 1]
+    if any(sum(colour) > 3 * 128 for colour in frame):
+        print("border")
 
 
 if __name__ == "__main__":

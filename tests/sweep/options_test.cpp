@@ -89,6 +89,12 @@ TEST(SweepOptions, TheLargestStepCountsPass) {
   EXPECT_IDENTICAL(extended_from_text("0.0"), o.x0);  // below the subnormals, not out of range
 }
 
+TEST(SweepOptions, TheLargestDensityMatrixPasses) {
+  for (const std::string_view size : {"4096x4096", "10000x1677", "1677x10000"}) {
+    EXPECT_TRUE(parse({"--density", size})->density) << size;
+  }
+}
+
 TEST(SweepOptions, HelpEndsTheParseWhereverItIs) {
   for (const std::vector<std::string_view>& words : {std::vector<std::string_view>{"-h"},
                                                      {"--help"},
@@ -193,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "--density: not COLUMNSxROWS, each from 1 to 10000: 0x5"},
         refused_case{{"--density", "10001x5"},
                      "--density: not COLUMNSxROWS, each from 1 to 10000: 10001x5"},
+        // 8 bytes a cell: 10000 by 10000 would hold 800 MB.
+        refused_case{{"--density", "10000x10000"},
+                     "--density: more than 16777216 cells: 10000x10000"},
+        refused_case{{"--density", "4097x4096"}, "--density: more than 16777216 cells: 4097x4096"},
         refused_case{{"--density", "1200*800"},
                      "--density: not COLUMNSxROWS, each from 1 to 10000: 1200*800"},
         refused_case{{"--density", "5x"}, "--density: not COLUMNSxROWS, each from 1 to 10000: 5x"},

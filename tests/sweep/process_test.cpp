@@ -3,6 +3,8 @@
 // memory that does not grow with the table.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +135,34 @@ TEST(SweepMemory, StaysBoundedForALongTable) {
   if (const char* limit = std::getenv("LOGISTIC_MAP_PEAK_RSS_LIMIT_KIB")) {
     EXPECT_LT(large.max_rss_kib, std::atol(limit));
   }
+}
+
+// Threads beyond the processors add no blocks in flight: a thousand of them
+// cost their stacks, less than 64 KiB each, beyond the blocks of as many
+// threads as there are processors (they used to hold 256 MiB).
+TEST(SweepMemory, GrowsLittleWithThreadsBeyondTheProcessors) {
+  if (measuring_memory("").memory_probe.empty() ||
+      std::getenv("LOGISTIC_MAP_PEAK_RSS_LIMIT_KIB") == nullptr) {
+    GTEST_SKIP() << "the program's own memory is not measured in this build";
+  }
+  cpu_set_t set;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof set, &set));
+  const std::string grid = "--steps 2000 --points 5000 --threads ";
+  const process_result processors =
+      run_program("", measuring_memory(grid + std::to_string(CPU_COUNT(&set))));
+  const process_result many = run_program("", measuring_memory(grid + "1000"));
+  std::printf("peak RSS on 1000 threads %ld KiB, on %d %ld KiB\n", many.max_rss_kib,
+              CPU_COUNT(&set), processors.max_rss_kib);
+  EXPECT_EQ(0, many.exit_status);
+  EXPECT_LT(many.max_rss_kib, processors.max_rss_kib + 1000 * 64);
+}
+
+// The density matrix's cap, refused before it is allocated.
+TEST(SweepMemory, OfTheDensityMatrixIsCapped) {
+  const process_result result = run_program("", with_arguments("--density 10000x10000"));
+  EXPECT_EQ("logistic-map-sweep: --density: more than 16777216 cells: 10000x10000\n", result.err);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ(1, result.exit_status);
 }
 
 }  // namespace

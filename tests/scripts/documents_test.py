@@ -1,0 +1,114 @@
+"""The documents against the programs they describe.
+
+    documents_test.py SOURCE_DIR SWEEP
+
+Each man page is free of groff's warnings and of words twice in a row as it
+is shown, and names the others under SEE ALSO; every message the sweep gives for a table of refused invocations is
+one that its page's DIAGNOSTICS lists, the page's placeholders standing for
+any text; and a tool that a documented command runs is one the test command
+installs.
+"""
+import glob
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+PAGES = ("logistic-map", "logistic-map-sweep", "logistic-map-bifurcation", "logistic-map-explore")
+
+# Each: the sweep's arguments (its standard output to /dev/full for the last).
+REFUSED = [
+    "--steps 1.5", "--skip 99999999999", "--points 0", "--threads 0", "--x0 1e99999",
+    "--skip 2147483647 --points 2", "--from 1.2345678901234567890123456789012345 --to 4 --steps 10000",
+    "--from 3 --to 2.9", "--from 3 --to 4 --r-count 1", "--shard 4/3", "--density 0x5",
+    "--density 10000x10000", "--bogus", "--threads",
+]
+
+failures = []
+
+
+def section(page, title):
+    match = re.search(r"^\.SH " + re.escape(title) + r"\n(.*?)(?=^\.SH |\Z)", page, re.M | re.S)
+    return match.group(1) if match else ""
+
+
+def entry_pattern(line):
+    """The tag of a DIAGNOSTICS entry as a pattern: bold and roman text as
+    it is, italic text (a placeholder) as any text."""
+    macro, _, rest = line.partition(" ")
+    words = [word.replace("\\-", "-") for word in shlex.split(rest)]
+    italic_first = {".I": [True], ".B": [False], ".BR": [False, False], ".RB": [False, False],
+                    ".BI": [False, True], ".IB": [True, False]}.get(macro)
+    if italic_first is None:
+        return None
+    if macro in (".B", ".I"):
+        words = [" ".join(words)]
+    pattern = ""
+    for k, word in enumerate(words):
+        pattern += ".+" if italic_first[k % len(italic_first)] else re.escape(word)
+    return pattern
+
+
+def check_pages(source):
+    for name in PAGES:
+        path = os.path.join(source, "doc", name + ".1.in")
+        with open(path) as page_file:
+            page = page_file.read()
+        warnings = subprocess.run(["groff", "-man", "-ww", "-z", path], capture_output=True,
+                                  text=True).stderr
+        if warnings:
+            failures.append(f"{name}(1): groff warns: {warnings.strip()}")
+        # As a reader sees it: a placeholder that repeats the word before it
+        # ("must be at least least") reads as a typo.
+        shown = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rLL=200n", path],
+                               capture_output=True, text=True).stdout
+        for doubled in sorted(set(re.findall(r"\b([A-Za-z]{2,}) \1\b", shown))):
+            failures.append(f"{name}(1): the word '{doubled}' twice in a row")
+        see_also = section(page, "SEE ALSO").replace("\\-", "-")
+        for other in PAGES:
+            if other != name and f".BR {other} (1)" not in see_also:
+                failures.append(f"{name}(1): SEE ALSO does not name {other}(1)")
+
+
+def check_diagnostics(source, sweep):
+    with open(os.path.join(source, "doc", "logistic-map-sweep.1.in")) as page_file:
+        entries = section(page_file.read(), "DIAGNOSTICS").split(".TP\n")[1:]
+    patterns = [p for p in (entry_pattern(e.split("\n", 1)[0]) for e in entries) if p]
+    cases = [(words.split(), None) for words in REFUSED] + [([], "/dev/full")]
+    for arguments, output in cases:
+        with open(output or os.devnull, "w") as out:
+            err = subprocess.run([sweep, *arguments], stdout=out, stderr=subprocess.PIPE,
+                                 text=True).stderr
+        message = err.rstrip("\n").removeprefix("logistic-map-sweep: ")
+        if not any(re.fullmatch(p, message) for p in patterns):
+            failures.append(f"{' '.join(arguments)}: '{message}' is not in DIAGNOSTICS")
+
+
+def check_tools(source):
+    with open(os.path.join(source, "scripts", "test")) as script:
+        installed = script.read()
+    for page in [os.path.join(source, "README.md")] + glob.glob(os.path.join(source, "doc", "*.md")):
+        with open(page) as text:
+            for tool in sorted(set(re.findall(r"^\s*(hyperfine|parallel|gnuplot|cram)\b", text.read(),
+                                              re.M))):
+                package = {"gnuplot": "gnuplot-nox", "cram": "python3-cram"}.get(tool, tool)
+                if not re.search(r"ensure-packages\"?[^\n]*(\\\n[^\n]*)*\b" + re.escape(package) + r"\b",
+                                 installed):
+                    failures.append(f"{os.path.basename(page)} runs {tool}, which scripts/test "
+                                    f"does not install ({package})")
+
+
+def main(source, sweep):
+    check_pages(source)
+    check_diagnostics(source, sweep)
+    check_tools(source)
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    if failures:
+        sys.exit(1)
+    print("the documents match the programs")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
