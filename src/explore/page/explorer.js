@@ -201,9 +201,9 @@ async function requestFrame() {
   }
 }
 
-// The shade of a cell: 1 - exp(-e c / m), m the mean count of a cell that
-// holds points of a column, e the exposure; white for none, never white for
-// one point.
+// The shade of a cell of count c: 1 - exp(-e c / m), e the exposure (2 to
+// the slider's power) and m eight times the mean count of a column's cells;
+// white for no point, never white for one.
 function draw() {
   if (!frame) return;
   const context = elements.frame.getContext("2d");
