@@ -24,6 +24,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 EXPLORE = sys.argv[1]
@@ -245,6 +246,18 @@ class Explorer(unittest.TestCase):
         width = Fraction(view["to"]) - Fraction(view["from"])
         # Three notches of four fifths each.
         self.assertLess(abs(width - Fraction(6, 5) * Fraction(64, 125)), Fraction(1, 1000))
+
+        # Home resets, the Back button returns, Backspace goes back once more.
+        zoomed = self.browser.current_url
+        self.browser.find_element(By.TAG_NAME, "body").send_keys(Keys.HOME)
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(("2.8", "4"), (self.view()["from"], self.view()["to"]))
+        self.browser.find_element(By.ID, "back").click()
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(zoomed, self.browser.current_url)
+        self.browser.find_element(By.TAG_NAME, "body").send_keys(Keys.BACKSPACE)
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(("2.8", "4"), (self.view()["from"], self.view()["to"]))
 
     def client_point(self, column, y):
         box = self.browser.execute_script(

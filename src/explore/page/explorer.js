@@ -311,7 +311,7 @@ function zoomTo(c0, c1, y0, y1) {
   show({ ...shown, from: r[0], to: r[1], xFrom: x[0], xTo: x[1] }, "push");
 }
 
-let lastWheel = 0;
+let lastWheel = -Infinity; // the first notch always adds to the history
 function zoomAbout(event) {
   event.preventDefault();
   // Notches in quick succession zoom on from the last one, not from the
