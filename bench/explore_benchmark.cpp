@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
