@@ -41,7 +41,6 @@ std::optional<explore_options> parse_explore_options(std::span<const std::string
       options.port = port_value(*value);
     } else {
       options.address = std::string(*value);
-      options.address_given = true;
     }
   }
   return options;

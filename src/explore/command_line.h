@@ -10,7 +10,6 @@
 struct explore_options {
   std::string address = "127.0.0.1";
   std::uint16_t port = 0;
-  bool address_given = false;
 };
 
 // No value for -h or --help.  Throws option_error for the first option
