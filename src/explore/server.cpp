@@ -17,6 +17,7 @@
 #include <set>
 #include <system_error>
 
+#include "extended/floating_point_environment.h"
 #include "explore/frame_bodies.h"
 #include "explore/host_check.h"
 #include "explore/orbit_body.h"
@@ -185,6 +186,10 @@ class session : public std::enable_shared_from_this<session> {
     server_.running.insert(stop_);
     asio::post(server_.pool, [self = shared_from_this(), kind, options = std::move(options),
                               stop = stop_]() mutable {
+      // The pool's threads are the library's: a Windows thread starts with
+      // 53-bit x87 precision, so each frame sets the environment the
+      // orbits are computed in, as the sweep's workers do.
+      establish_floating_point_environment();
       frame_result result = computed_frame(kind, options, *stop);
       asio::post(self->stream_.get_executor(), [self, kind, result = std::move(result)]() mutable {
         self->computed(kind, std::move(result));

@@ -89,6 +89,13 @@ def as_arguments(options):
     return [f"--{name}={value}" for name, value in options]
 
 
+def sweep_rows(arguments):
+    """The fields of the rows that logistic-map-sweep writes for ARGUMENTS."""
+    table = subprocess.run(SWEEP + arguments.split(), capture_output=True, check=True,
+                           stdin=subprocess.DEVNULL).stdout.decode()
+    return [line.split("\t") for line in table.splitlines() if not line.startswith("#")]
+
+
 class ServerCase(unittest.TestCase):
     def setUp(self):
         self.server = Server()
@@ -168,6 +175,19 @@ class Answers(ServerCase):
                                                len(orbit["values"])))
         status, _, body = self.server.get("/orbit?r=3.5&points=many")
         self.assertEqual((400, b"--points: not a number: many\n"), (status, body))
+
+    def test_orbit_is_the_sweeps_for_the_same_r(self):
+        # A chaotic r: any other precision or rounding in the server's threads
+        # changes every digit of x(1000) on.
+        query = "--r 3.9 --x0 0.3 --skip 1000 --points 8"
+        status, _, body = self.server.get("/orbit?r=3.9&x0=0.3&skip=1000&points=8")
+        self.assertEqual(200, status)
+        orbit = json.loads(body)
+        rows = sweep_rows(query + " --digits 21")
+        self.assertEqual([row[3] for row in rows], orbit["values"])
+        (measures,) = sweep_rows(query + " --measure")
+        self.assertEqual([measures[4], measures[5], measures[6]],
+                         [str(orbit["period"]), str(orbit["cycle"]), orbit["lyapunov"]])
 
     def test_refuses_methods_other_than_get(self):
         reply = self.server.raw(
