@@ -23,6 +23,9 @@ REFUSED = [
     "--skip 2147483647 --points 2", "--from 1.2345678901234567890123456789012345 --to 4 --steps 10000",
     "--from 3 --to 2.9", "--from 3 --to 4 --r-count 1", "--shard 4/3", "--density 0x5",
     "--density 10000x10000", "--bogus", "--threads",
+    "--digits 0", "--digits 22", "--density 10x10 --x-from 0.5 --x-to 0.45",
+    "--measure --density 10x10", "--r 3.9 --from 3.8", "--r-count 5 --steps 5",
+    "--digits 5 --density 10x10", "--x-from 0.5",
 ]
 
 failures = []
