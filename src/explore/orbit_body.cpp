@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "map/result_line.h"
 #include "sweep/measure.h"
 #include "sweep/orbit.h"
 #include "sweep/significant_text.h"
@@ -32,7 +33,7 @@ std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<
   const orbit_measures measures = measure_orbit(r, points);
   char lyapunov[16];
   const char* const lyapunov_end =
-      write_lyapunov_text(lyapunov, lyapunov + sizeof lyapunov, measures.lyapunov);
+      write_binary64_text(lyapunov, lyapunov + sizeof lyapunov, measures.lyapunov);
 
   std::string json = "{\"r\": " + json_string(r_text) +
                      ", \"x0\": " + json_string(options.x0_text) +

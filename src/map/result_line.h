@@ -17,8 +17,11 @@ class result_line {
   std::size_t size_ = 0;
 };
 
-// x narrowed to the nearest binary64 and written as printf's %g would:
-// six significant digits, fixed or scientific notation by the exponent,
-// trailing zeros removed; "inf", "-inf", "nan" and "-nan" for the rest.
-// Returns the end of what was written; 16 characters always suffice.
+// A binary64 value written as printf's %g would: six significant digits,
+// fixed or scientific notation by the exponent, trailing zeros removed;
+// "inf", "-inf", "nan" and "-nan" for the rest.  Returns the end of what was
+// written; 16 characters always suffice.
+char* write_binary64_text(char* first, char* last, double value);
+
+// x narrowed to the nearest binary64 and written so.
 char* write_value_text(char* first, char* last, extended_real x);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
 #include "extended/rounding.h"
+#include "map/result_line.h"
 #include "sweep/fixed_log.h"
 #include "sweep/significant_text.h"
 #include "sweep/wide_fixed.h"
@@ -246,9 +246,8 @@ double binary64_of(const wide_fixed& value) {
 std::string text_of(const wide_fixed& value, int digits) {
   if (digits == 0) {
     std::array<char, 32> chars{};
-    char* const end = std::to_chars(chars.data(), chars.data() + chars.size(), binary64_of(value),
-                                    std::chars_format::general, 6)
-                          .ptr;
+    char* const end = write_binary64_text(chars.data(), chars.data() + chars.size(),
+                                          binary64_of(value));
     return std::string(chars.data(), end);
   }
   if (value.is_zero()) return "0";

@@ -1,7 +1,6 @@
 #include "sweep/measure.h"
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
@@ -141,6 +140,3 @@ orbit_measures measure_orbit(extended_real r, std::span<const extended_real> poi
   return {attractor_period(points), cycle_length(points), lyapunov_value(r, points)};
 }
 
-char* write_lyapunov_text(char* first, char* last, double lyapunov) {
-  return std::to_chars(first, last, lyapunov, std::chars_format::general, 6).ptr;
-}

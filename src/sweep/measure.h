@@ -29,6 +29,3 @@ int cycle_length(std::span<const extended_real> points);
 // fewer than 2^32 of them.
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points);
 
-// The exponent as the rows write it: %g with six significant digits, "inf",
-// "-inf", "nan".  Returns the end of what was written; 16 characters suffice.
-char* write_lyapunov_text(char* first, char* last, double lyapunov);

@@ -16,6 +16,7 @@ class sweep_orbit {
       : r_(r), next_(iterate_logistic_map(r, x0, first_n)) {}
   // The next values.size() points, following those of the previous call.
   void fill(std::span<extended_real> values) { next_ = fill_logistic_orbit(r_, next_, values); }
+  [[nodiscard]] extended_real r() const { return r_; }
 
  private:
   extended_real r_;

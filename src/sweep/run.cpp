@@ -220,8 +220,8 @@ void fill_measure_blocks(const sweep_options& options, const shard_indices& indi
       const std::string r_text = options.grid.text(indices.at(position));
       sweep_orbit orbit = orbit_of(options, r_text);
       orbit.fill(values);
-      rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip,
-                          read_whole_real(r_text).value, values, options.digits);
+      rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip, orbit.r(), values,
+                          options.digits);
     }
     text_block* const text = window.claim(unit);
     if (text == nullptr) return;
