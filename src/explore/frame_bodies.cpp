@@ -8,18 +8,6 @@
 
 namespace {
 
-class string_sink final : public text_sink {
- public:
-  explicit string_sink(std::string& text) : text_(text) {}
-  int write(std::string_view text) override {
-    text_.append(text);
-    return 0;
-  }
-
- private:
-  std::string& text_;
-};
-
 void append_u32(std::string& out, std::uint64_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }

@@ -13,18 +13,6 @@
 #include "sweep/run.h"
 #include "sweep/text_sink.h"
 
-class string_sink final : public text_sink {
- public:
-  int write(std::string_view text) override {
-    text_.append(text);
-    return 0;
-  }
-  [[nodiscard]] const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
 // The options of a command line's words, separated by blanks; --threads
 // defaults to one.
 inline sweep_options options_of(const std::string& line) {
@@ -37,9 +25,10 @@ inline sweep_options options_of(const std::string& line) {
 
 // The whole output of the sweep the command line describes.
 inline std::string sweep_output(const std::string& line) {
-  string_sink out;
+  std::string text;
+  string_sink out(text);
   EXPECT_EQ(0, run_sweep(options_of(line), out)) << line;
-  return out.text();
+  return text;
 }
 
 inline std::vector<std::string> lines_of(const std::string& text) {
