@@ -45,6 +45,11 @@ class Server:
         self.url = self.process.stdout.readline().decode().strip()
         parts = urllib.parse.urlsplit(self.url)
         self.host, self.port = parts.hostname, parts.port
+        if self.host is None:
+            self.process.kill()
+            _, err = self.process.communicate()
+            raise AssertionError(f"the server printed {self.url!r}, status "
+                                 f"{self.process.returncode}, on standard error {err!r}")
 
     def get(self, target, headers=None, timeout=60):
         connection = http.client.HTTPConnection(self.host, self.port, timeout=timeout)
