@@ -16,6 +16,10 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#ifndef _WIN32
+#include <pthread.h>
+#include <signal.h>
+#endif
 
 #include "extended/floating_point_environment.h"
 #include "explore/frame_bodies.h"
@@ -61,6 +65,21 @@ frame_result computed_frame(frame_kind kind, const sweep_options& options,
   } catch (const std::system_error& failure) {
     return {std::nullopt, "cannot start a thread: " + failure.code().message()};
   }
+}
+
+// Once the server stops, a second stop signal (Ctrl-C reaches the whole
+// process group, and a script in front may pass on a SIGTERM of its own)
+// must not kill the process as the signal set goes and leaves the default
+// action: held blocked, it stays pending until the process has exited.
+// Called with the pool joined, so that no thread of ours takes it instead.
+void hold_stop_signals() {
+#ifndef _WIN32
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+#endif
 }
 
 std::string address_text(const asio::ip::address& address) {
@@ -302,6 +321,7 @@ void explore_server::run() {
   // The frames still counting see their stop flags within an r value.
   for (const auto& stop : state_->running) *stop = true;
   state_->pool.join();
+  hold_stop_signals();
 }
 
 void explore_server::stop() {

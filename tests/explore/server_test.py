@@ -271,6 +271,21 @@ class CommandLine(unittest.TestCase):
         _, errors = server.process.communicate(timeout=10)
         self.assertEqual((0, b""), (server.process.returncode, errors))
 
+    def test_a_second_stop_signal_while_it_stops_still_ends_with_status_0(self):
+        # Ctrl-C reaches the explorer and scripts/explore, which passes on a
+        # SIGTERM: the second signal lands at any moment of the stop, and
+        # the window where it killed the process is microseconds wide.
+        for attempt in range(1000):
+            server = Server()
+            server.process.send_signal(signal.SIGINT)
+            delay_until = time.perf_counter() + (attempt % 20) * 50e-6
+            while time.perf_counter() < delay_until:
+                pass
+            server.process.send_signal(signal.SIGTERM)
+            _, errors = server.process.communicate(timeout=10)
+            self.assertEqual((0, b""), (server.process.returncode, errors),
+                             f"attempt {attempt}")
+
     def test_a_port_given_is_the_one_printed(self):
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
