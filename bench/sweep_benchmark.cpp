@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "map/logistic_map.h"
+#include "measure/lyapunov.h"
+#include "measure/measure.h"
 #include "ratio_reporter.h"
 #include "sweep/grid.h"
-#include "sweep/lyapunov.h"
-#include "sweep/measure.h"
 #include "sweep/options.h"
 #include "sweep/orbit.h"
 #include "sweep/run.h"

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "map/result_line.h"
-#include "sweep/measure.h"
+#include "measure/measure.h"
+#include "measure/significant_text.h"
 #include "sweep/orbit.h"
-#include "sweep/significant_text.h"
 #include "sweep/whole_real.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "measure/significant_text.h"
 #include "sweep/option_argument.h"
 #include "sweep/option_error.h"
-#include "sweep/significant_text.h"
 #include "sweep/whole_real.h"
 
 const std::string_view sweep_usage =

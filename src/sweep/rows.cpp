@@ -6,9 +6,9 @@
 #include <string>
 
 #include "map/result_line.h"
-#include "sweep/lyapunov.h"
-#include "sweep/measure.h"
-#include "sweep/significant_text.h"
+#include "measure/lyapunov.h"
+#include "measure/measure.h"
+#include "measure/significant_text.h"
 
 char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
                  std::span<const extended_real> values, int digits) {

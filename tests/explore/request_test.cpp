@@ -18,8 +18,8 @@
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "map/logistic_map.h"
+#include "measure/significant_text.h"
 #include "sweep/option_error.h"
-#include "sweep/significant_text.h"
 #include "sweep/test_support.h"
 #include "sweep/whole_real.h"
 

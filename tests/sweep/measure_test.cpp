@@ -2,7 +2,7 @@
 // windows of r, exact edges of the period's tolerance, the same bytes on
 // every platform and for any number of threads, 21 digits read back, and
 // the window's counts against the whole matrix's.
-#include "sweep/measure.h"
+#include "measure/measure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "map/logistic_map.h"
+#include "measure/significant_text.h"
 #include "support/test_support.h"
 #include "sweep/orbit.h"
-#include "sweep/significant_text.h"
 #include "sweep/test_support.h"
 #include "sweep/whole_real.h"
 

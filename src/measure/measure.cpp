@@ -1,10 +1,10 @@
-#include "sweep/measure.h"
+#include "measure/measure.h"
 
 #include <bit>
 #include <cstdint>
 #include <utility>
 
-#include "sweep/lyapunov.h"
+#include "measure/lyapunov.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sweep/significant_text.h"
+#include "measure/significant_text.h"
 
 #include <algorithm>
 #include <bit>

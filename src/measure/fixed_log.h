@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "extended/wide_multiply.h"
-#include "sweep/wide_fixed.h"
+#include "measure/wide_fixed.h"
 
 // y = (high 2^64 + low) 2^(exponent - 127), high's top bit set.
 struct log_argument {

@@ -1,4 +1,4 @@
-#include "sweep/lyapunov.h"
+#include "measure/lyapunov.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 
 #include "extended/rounding.h"
 #include "map/result_line.h"
-#include "sweep/fixed_log.h"
-#include "sweep/significant_text.h"
-#include "sweep/wide_fixed.h"
+#include "measure/fixed_log.h"
+#include "measure/significant_text.h"
+#include "measure/wide_fixed.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "measure/fixed_log.h"
+#include "measure/lyapunov.h"
+#include "measure/significant_text.h"
+#include "measure/wide_fixed.h"
 #include "support/test_support.h"
-#include "sweep/fixed_log.h"
-#include "sweep/lyapunov.h"
 #include "sweep/orbit.h"
-#include "sweep/significant_text.h"
 #include "sweep/whole_real.h"
-#include "sweep/wide_fixed.h"
 
 namespace {
 

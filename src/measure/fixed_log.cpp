@@ -1,4 +1,4 @@
-#include "sweep/fixed_log.h"
+#include "measure/fixed_log.h"
 
 #include <array>
 #include <cstddef>
