@@ -82,7 +82,7 @@ class Explorer(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.quit()
         cls.server.terminate()
-        cls.server.wait(timeout=10)
+        cls.server.wait(timeout=WAIT_SECONDS)
         cls.profile.cleanup()
 
     # ---- helpers ----
