@@ -77,15 +77,20 @@ export function drawMeasures() {
   drawLambdaAxis(low, high, yOf);
 }
 
+// The zero line's label, and the range's ends where they leave it room.
 function drawLambdaAxis(low, high, yOf) {
   const height = elements.lambda.height - 1;
-  elements.lambdaAxis.replaceChildren(...[high, 0, low].map((value) => {
+  const ticks = [[high, "tick top"], [0, "tick"], [low, "tick bottom"]].map(([value, kind]) => {
     const tick = document.createElement("span");
-    tick.className = "tick";
+    tick.className = kind;
     tick.textContent = value === 0 ? "λ = 0" : String(value);
     tick.style.top = `${(100 * yOf(value)) / height}%`;
     return tick;
-  }));
+  });
+  elements.lambdaAxis.replaceChildren(...ticks);
+  const [top, zero, bottom] = ticks.map((tick) => tick.getBoundingClientRect());
+  if (top.bottom > zero.top) ticks[0].remove();
+  if (bottom.top < zero.bottom) ticks[2].remove();
 }
 
 // The measures of the view's columns; done() once they are drawn or

@@ -18,14 +18,16 @@ export function layOut() {
   // Room on the right for the last r label, half of which may stand out.
   const width = Math.max(LEAST_WIDTH, Math.min(COLUMNS, Math.floor(inner - xAxisWidth - 48)));
   const top = elements.canvasBox.getBoundingClientRect().top + window.scrollY;
-  const below = elements.rAxis.offsetHeight + elements.rTitle.offsetHeight + 12;
+  // Below the diagram: the strip's gap and the borders, the r axis, its
+  // title and a margin.
+  const below = 12 + elements.rAxis.offsetHeight + elements.rTitle.offsetHeight + 8;
   const room = window.innerHeight - top - below;
   const height = Math.max(LEAST_HEIGHT, Math.min(ROWS, Math.floor((width * ROWS) / COLUMNS),
-    Math.floor(room / (1 + STRIP_SHARE))));
+    Math.floor((room - 2) / (1 + STRIP_SHARE))));
   for (const canvas of [elements.frame, elements.overlay]) {
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
   }
   elements.lambda.style.width = `${width}px`;
-  elements.lambda.style.height = `${Math.max(40, Math.round(height * STRIP_SHARE))}px`;
+  elements.lambda.style.height = `${Math.floor(height * STRIP_SHARE)}px`;
 }
