@@ -37,7 +37,8 @@ export function wheelFactor(event) {
   const unit = event.deltaMode === 1 ? LINE_PIXELS : event.deltaMode === 2 ? PAGE_PIXELS : 1;
   const pixels = event.deltaY * unit;
   if (pixels === 0 || !Number.isFinite(pixels)) return null;
-  return NOTCH_FACTOR ** Math.max(-5, Math.min(5, pixels / NOTCH_PIXELS));
+  // Up (a negative delta) zooms in.
+  return NOTCH_FACTOR ** Math.max(-5, Math.min(5, -pixels / NOTCH_PIXELS));
 }
 
 // actions: rectangle(c0, c1, y0, y1), click(cell), zoom(cell, factor,
