@@ -536,7 +536,7 @@ class Explorer(unittest.TestCase):
                 self.assertFalse(self.browser.find_element(By.ID, "orbit").is_displayed())
         self.assertEqual([], self.console_errors())
 
-    def test_10_a_window_1e_29_wide_has_round_ticks_and_fit_x_finds_its_points(self):
+    def test_10a_a_window_1e_29_wide_has_round_ticks_and_fit_x_finds_its_points(self):
         low, high = "3.5699456718", "3.56994567180000000000000000001"
         self.assertEqual("ready", self.open(f"/?from={low}&to={high}"))
         labels = self.check_round_ticks("r-axis", "r-title", low, high)
@@ -563,6 +563,30 @@ class Explorer(unittest.TestCase):
         self.assertEqual(whole, self.view())
         self.browser.find_element(By.ID, "fit-x").click()
         self.assertEqual(view, self.wait_for_new_view(whole))
+        self.assertEqual([], self.console_errors())
+
+    def test_10b_fit_x_follows_a_fixed_point_10_9_wide_in_one_press(self):
+        # x* = 1 - 1/r there, its extent about 10^-10: fit x narrows the window
+        # to it step after step, each frame telling the points' rows.
+        low, high = "2.9", "2.900000001"
+        self.assertEqual("ready", self.open(f"/?from={low}&to={high}"))
+        start = self.view()
+        self.browser.find_element(By.TAG_NAME, "body").send_keys("f")
+        self.wait_for(lambda: self.view() != start
+                      and Fraction(self.view()["x-to"]) - Fraction(self.view()["x-from"])
+                      < Fraction(1, 10 ** 9))
+        self.assertEqual("ready", self.wait_for_state())
+        view = self.view()
+        fixed = (1 - 1 / Fraction(low), 1 - 1 / Fraction(high))
+        fitted = (Fraction(view["x-from"]), Fraction(view["x-to"]))
+        self.assertTrue(fitted[0] < fixed[0] and fixed[1] < fitted[1], (fitted, fixed))
+        self.assertLess(fitted[1] - fitted[0], 3 * (fixed[1] - fixed[0]))
+        self.check_round_ticks("x-axis", "x-title", view["x-from"], view["x-to"])
+        self.assertIn(" − 0.655172413", self.browser.find_element(By.ID, "x-title").text)
+        # One press, one entry: Back returns to the whole interval.
+        self.browser.back()
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(start, self.view())
         self.assertEqual([], self.console_errors())
 
     def test_11_the_lambda_strip_is_the_sweeps_measures(self):
@@ -618,7 +642,7 @@ class Explorer(unittest.TestCase):
         self.assertEqual("ready", self.open("/"))
         self.wait_for_measures()
         self.browser.save_screenshot(os.path.join(SCREENSHOTS, "explorer.png"))
-        deep = "/?from=3.56994567180&to=3.56994567181"
+        deep = "/?from=2.9&to=2.900000001"
         self.assertEqual("ready", self.open(deep))
         self.browser.find_element(By.ID, "fit-x").click()
         self.wait_for(lambda: self.view()["x-from"] != "0")

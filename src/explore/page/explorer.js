@@ -18,7 +18,10 @@ import { TOO_FINE, fittedView, pannedView, rectangleView, wholeXView, zoomedView
 let view = viewFromAddress();
 let pending = null; // the AbortController of the frame being fetched
 let zoomStarted = null; // when the user asked for the frame in flight
-let fitting = false; // fit x waits for the frame of the whole x interval
+// Fit x goes on with each new frame until the points fill half its rows:
+// each step can only tell their extent to a row of the frame before.
+const MOST_FIT_STEPS = 8;
+let fitSteps = 0; // the steps left of a fit in progress
 let lastWheel = -Infinity; // the first notch always adds to the history
 
 function refused(text) {
@@ -50,10 +53,7 @@ async function requestFrame() {
     showMessage("");
     drawFrame(view.exposure);
     drawAxes(asked);
-    if (fitting) {
-      fitting = false;
-      fitX("replace");
-    }
+    if (fitSteps > 0) fitX("replace");
     // Ready once the new picture is on the screen: at the next frame the
     // browser paints.  The time from the zoom to then is kept for the tests.
     const started = zoomStarted;
@@ -78,7 +78,10 @@ async function requestFrame() {
   }
 }
 
-function show(newView, how) {
+// Shows newView, recorded in the history as how says; any other action
+// ends a fit in progress.
+function show(newView, how, fitStep = false) {
+  if (!fitStep) fitSteps = 0;
   view = newView;
   record(view, how);
   elements.back.disabled = currentDepth() === 0;
@@ -87,9 +90,9 @@ function show(newView, how) {
 }
 
 // A new window from an action, or the reason there is none.
-function showWindow(next, how) {
+function showWindow(next, how, fitStep = false) {
   if (next === TOO_FINE) showMessage(TOO_FINE);
-  else if (next) show(next, how);
+  else if (next) show(next, how, fitStep);
 }
 
 function fillControls() {
@@ -100,23 +103,38 @@ function fillControls() {
   elements.command.textContent = sweepCommand(view);
 }
 
-// The x window to the extent of the points in the frame's r window.  Points
-// at an edge may go on beyond it: the whole interval is counted first.
+// The x window to the extent of the points in the frame's r window, with a
+// small margin.  Points at an edge may go on beyond it: the whole interval
+// is counted first.
+function startFit() {
+  fitSteps = MOST_FIT_STEPS;
+  fitX("push");
+}
+
 function fitX(how) {
   const frame = currentFrame();
-  if (!frame) return;
+  fitSteps -= 1;
+  if (!frame || fitSteps < 0) return;
   const rows = occupiedRows();
   const whole = frame.view.xFrom === "0" && frame.view.xTo === "1";
   if (!whole && (!rows || rows.low === 0 || rows.high === ROWS - 1)) {
-    fitting = true;
-    show(wholeXView(frame.view), how);
+    show(wholeXView(frame.view), how, true);
     return;
   }
   if (!rows) {
+    fitSteps = 0;
     showMessage("no points in this window to fit x to");
     return;
   }
-  showWindow(fittedView(frame.view, rows.low, rows.high), how);
+  const fitted = fittedView(frame.view, rows.low, rows.high);
+  if (fitted === TOO_FINE || (fitted.xFrom === frame.view.xFrom && fitted.xTo === frame.view.xTo)) {
+    if (fitted === TOO_FINE && how === "push") showMessage(TOO_FINE);
+    fitSteps = 0;
+    return;
+  }
+  // Points that fill half the rows have their extent to a fraction of it.
+  if (2 * (rows.high + 1 - rows.low) >= ROWS) fitSteps = 0;
+  show(fitted, how, true);
 }
 
 function showReadout(cell) {
@@ -168,7 +186,7 @@ function listenToControls() {
   });
   elements.back.addEventListener("click", goBack);
   elements.reset.addEventListener("click", () => show({ ...DEFAULT_VIEW }, "push"));
-  elements.fitX.addEventListener("click", () => fitX("push"));
+  elements.fitX.addEventListener("click", startFit);
   elements.copy.addEventListener("click", async () => {
     try {
       await navigator.clipboard.writeText(sweepCommand(view));
@@ -205,7 +223,7 @@ function listenToKeys() {
       Backspace: goBack,
       Home: () => show({ ...DEFAULT_VIEW }, "push"),
       Escape: cancelDrag,
-      f: () => fitX("push"),
+      f: startFit,
     };
     const action = keys[event.key];
     if (!action) return;
