@@ -282,6 +282,26 @@ TEST(Page, FilesAreServedByPath) {
   EXPECT_NE(std::string_view::npos, find_page_file("/")->body.find("/explorer.js"));
   EXPECT_EQ(nullptr, find_page_file("/../etc/passwd"));
   EXPECT_EQ(nullptr, find_page_file("/index.htm"));
+  ASSERT_NE(nullptr, find_page_file("/favicon.svg"));
+  EXPECT_EQ("image/svg+xml", find_page_file("/favicon.svg")->content_type);
+}
+
+// Every module a script imports is among the files, so that none is missing
+// from the list the build embeds.
+TEST(Page, ModulesImportedAreServed) {
+  int imports = 0;
+  for (const page_file& file : embedded_files()) {
+    if (!file.path.ends_with(".js")) continue;
+    EXPECT_EQ("text/javascript; charset=utf-8", file.content_type) << file.path;
+    for (std::size_t at = file.body.find("from \"./"); at != std::string_view::npos;
+         at = file.body.find("from \"./", at + 1)) {
+      const std::size_t name = at + 8;  // after from "./
+      const std::string_view imported = file.body.substr(name, file.body.find('"', name) - name);
+      EXPECT_NE(nullptr, find_page_file("/" + std::string(imported))) << file.path << ": " << imported;
+      ++imports;
+    }
+  }
+  EXPECT_GT(imports, 10);
 }
 
 }  // namespace
