@@ -90,9 +90,14 @@ function show(newView, how, fitStep = false) {
 }
 
 // A new window from an action, or the reason there is none.
+// The time from the action to the picture is kept for the tests.
 function showWindow(next, how, fitStep = false) {
-  if (next === TOO_FINE) showMessage(TOO_FINE);
-  else if (next) show(next, how, fitStep);
+  if (next === TOO_FINE) {
+    showMessage(TOO_FINE);
+  } else if (next) {
+    zoomStarted = performance.now();
+    show(next, how, fitStep);
+  }
 }
 
 function fillControls() {
@@ -152,9 +157,14 @@ function showReadout(cell) {
     `${count} point${count === 1 ? "" : "s"}${exponent}`;
 }
 
-function orbitOpened() {
+// The diagram's size for the room it has now, and its axes for that size.
+function relayOut() {
   layOut();
-  drawAxes(view);
+  if (currentFrame()) drawAxes(currentFrame().view);
+}
+
+function orbitOpened() {
+  relayOut();
   elements.orbit.scrollIntoView({ block: "nearest" });
 }
 
@@ -165,8 +175,6 @@ function orbitAt(cell) {
 
 function zoom(cell, factor, fromWheel) {
   const next = zoomedView(view, cell.column, cell.y, factor);
-  if (!next) return;
-  zoomStarted = performance.now();
   // Notches in quick succession zoom on from the last one, in one entry.
   const now = performance.now();
   showWindow(next, fromWheel && now - lastWheel < 600 ? "replace" : "push");
@@ -197,8 +205,7 @@ function listenToControls() {
   });
   elements.orbitClose.addEventListener("click", () => {
     closeOrbit();
-    layOut();
-    drawAxes(view);
+    relayOut();
   });
   elements.orbitForm.addEventListener("submit", (event) => {
     event.preventDefault();
@@ -235,7 +242,6 @@ function listenToKeys() {
 function start() {
   listen({
     rectangle(c0, c1, y0, y1) {
-      zoomStarted = performance.now();
       showWindow(rectangleView(currentFrame() ? currentFrame().view : view, c0, c1, y0, y1), "push");
     },
     click: orbitAt,
@@ -249,10 +255,7 @@ function start() {
     arrived(event.state);
     show(viewFromAddress(), "none");
   });
-  window.addEventListener("resize", () => {
-    layOut();
-    if (currentFrame()) drawAxes(currentFrame().view);
-  });
+  window.addEventListener("resize", relayOut);
   arrived(history.state);
   layOut();
   // The address names the whole view from the start, so that it can be passed on.
