@@ -9,11 +9,11 @@ import decimal
 import fractions
 import math
 import os
+import select
 import signal
 import subprocess
 import sys
 import textwrap
-import time
 
 import numpy as np
 import pytest
@@ -198,9 +198,19 @@ def test_a_refused_argument_raises_value_error_with_the_sweeps_message(call, arg
 
 
 CHILD = textwrap.dedent("""
-    import sys
+    import os
+    import threading
+    import time
     import logistic_map
-    print("ready", flush=True)
+
+    def watch():
+        # Python runs beside the sweep only if the sweep let go of the GIL:
+        # this thread says so once the sweep's two threads are there.
+        while len(os.listdir("/proc/self/task")) < 4:
+            time.sleep(0.05)
+        print("running", flush=True)
+
+    threading.Thread(target=watch, daemon=True).start()
     try:
         # Days of work: a million values of r, a million steps each.
         logistic_map.sweep(3.5, 4, 1000000, skip=1000000, points=1, threads=2)
@@ -211,25 +221,13 @@ CHILD = textwrap.dedent("""
 """)
 
 
-def thread_count(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("Threads:"):
-                return int(line.split()[1])
-    return 0
-
-
-def test_ctrl_c_stops_a_long_sweep_with_keyboard_interrupt():
+def test_a_long_sweep_releases_the_gil_and_ctrl_c_stops_it_with_keyboard_interrupt():
     child = subprocess.Popen([sys.executable, "-c", CHILD], stdout=subprocess.PIPE, text=True,
                              env=os.environ)
     try:
-        assert child.stdout.readline() == "ready\n"
-        # Interrupted once its work runs: the sweep's threads are there.
-        deadline = 600  # a tenth of a second each, a minute in all
-        while thread_count(child.pid) < 3 and deadline > 0 and child.poll() is None:
-            deadline -= 1
-            time.sleep(0.1)
-        assert thread_count(child.pid) >= 3, "the sweep's threads never started"
+        # A minute at most for the sweep to start, on a busy machine.
+        ready, _, _ = select.select([child.stdout], [], [], 60)
+        assert ready and child.stdout.readline() == "running\n", "no Python ran beside the sweep"
         child.send_signal(signal.SIGINT)
         out, _ = child.communicate(timeout=60)
     finally:
