@@ -8,7 +8,7 @@
 
 namespace py = pybind11;
 
-sweep_options python_sweep_options(std::initializer_list<python_option> options) {
+sweep_options python_sweep_options(const std::vector<python_option>& options) {
   std::vector<std::string> arguments;
   for (const auto& [name, value] : options) {
     if (value.is_none()) continue;

@@ -3,9 +3,9 @@
 // sweep's message, which the module raises as ValueError.
 #pragma once
 
-#include <initializer_list>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -17,4 +17,4 @@
 using python_option = std::pair<std::string_view, pybind11::handle>;
 
 // Throws option_error as the parser does.
-sweep_options python_sweep_options(std::initializer_list<python_option> options);
+sweep_options python_sweep_options(const std::vector<python_option>& options);

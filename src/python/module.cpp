@@ -1,5 +1,7 @@
 // The module logistic_map: the sweep's values, measures and density counts
 // for numpy, each function's arguments named as the sweep's options.
+#include <vector>
+
 #include <pybind11/pybind11.h>
 
 #include "python/arguments.h"
@@ -25,6 +27,15 @@ py::str cells_text(const py::object& cells) {
 // without one.
 bool whole_unit_interval(const py::object& x_from, const py::object& x_to) {
   return argument_text(x_from) == "0" && argument_text(x_to) == "1";
+}
+
+// The options of a grid of r, as sweep, measure and density take them.
+std::vector<python_option> grid_options(const py::object& r_from, const py::object& r_to,
+                                        const py::object& r_count, const py::object& x0,
+                                        const py::object& skip, const py::object& points,
+                                        const py::object& threads) {
+  return {{"from", r_from}, {"to", r_to},         {"r-count", r_count}, {"x0", x0},
+          {"skip", skip},   {"points", points}, {"threads", threads}};
 }
 
 constexpr const char* module_doc = R"(The logistic map x(k+1) = r x(k) (1 - x(k)) in 80-bit extended precision.
@@ -94,13 +105,8 @@ PYBIND11_MODULE(logistic_map, m) {
       [](const py::object& r_from, const py::object& r_to, const py::object& r_count,
          const py::object& x0, const py::object& skip, const py::object& points,
          const py::object& threads) {
-        return sweep_arrays(python_sweep_options({{"from", r_from},
-                                                  {"to", r_to},
-                                                  {"r-count", r_count},
-                                                  {"x0", x0},
-                                                  {"skip", skip},
-                                                  {"points", points},
-                                                  {"threads", threads}}));
+        return sweep_arrays(
+            python_sweep_options(grid_options(r_from, r_to, r_count, x0, skip, points, threads)));
       },
       sweep_doc, py::arg("r_from"), py::arg("r_to"), py::arg("r_count"), py::arg("x0") = 0.3,
       py::arg("skip") = 1000, py::arg("points") = 100, py::arg("threads") = py::none());
@@ -110,13 +116,8 @@ PYBIND11_MODULE(logistic_map, m) {
       [](const py::object& r_from, const py::object& r_to, const py::object& r_count,
          const py::object& x0, const py::object& skip, const py::object& points,
          const py::object& threads) {
-        return measure_array(python_sweep_options({{"from", r_from},
-                                                   {"to", r_to},
-                                                   {"r-count", r_count},
-                                                   {"x0", x0},
-                                                   {"skip", skip},
-                                                   {"points", points},
-                                                   {"threads", threads}}));
+        return measure_array(
+            python_sweep_options(grid_options(r_from, r_to, r_count, x0, skip, points, threads)));
       },
       measure_doc, py::arg("r_from"), py::arg("r_to"), py::arg("r_count"), py::arg("x0") = 0.3,
       py::arg("skip") = 1000, py::arg("points") = 100, py::arg("threads") = py::none());
@@ -127,17 +128,15 @@ PYBIND11_MODULE(logistic_map, m) {
          const py::object& x0, const py::object& skip, const py::object& points,
          const py::object& cells, const py::object& x_from, const py::object& x_to,
          const py::object& threads) {
-        const bool whole = whole_unit_interval(x_from, x_to);
-        return density_array(python_sweep_options({{"from", r_from},
-                                                   {"to", r_to},
-                                                   {"r-count", r_count},
-                                                   {"x0", x0},
-                                                   {"skip", skip},
-                                                   {"points", points},
-                                                   {"density", cells_text(cells)},
-                                                   {"x-from", whole ? py::none() : x_from},
-                                                   {"x-to", whole ? py::none() : x_to},
-                                                   {"threads", threads}}));
+        const py::str density = cells_text(cells);
+        std::vector<python_option> options =
+            grid_options(r_from, r_to, r_count, x0, skip, points, threads);
+        options.emplace_back("density", density);
+        if (!whole_unit_interval(x_from, x_to)) {
+          options.emplace_back("x-from", x_from);
+          options.emplace_back("x-to", x_to);
+        }
+        return density_array(python_sweep_options(options));
       },
       density_doc, py::arg("r_from"), py::arg("r_to"), py::arg("r_count"), py::arg("x0") = 0.3,
       py::arg("skip") = 1000, py::arg("points") = 100,
