@@ -201,16 +201,22 @@ CHILD = textwrap.dedent("""
     import os
     import threading
     import time
+    import numpy
     import logistic_map
 
-    def watch():
+    def threads():
+        return len(os.listdir("/proc/self/task"))
+
+    def watch(before):
         # Python runs beside the sweep only if the sweep let go of the GIL:
         # this thread says so once the sweep's two threads are there.
-        while len(os.listdir("/proc/self/task")) < 4:
+        while threads() < before + 2:
             time.sleep(0.05)
         print("running", flush=True)
 
-    threading.Thread(target=watch, daemon=True).start()
+    # numpy is imported first: its own threads, if it starts any, are counted.
+    watcher = threading.Thread(target=watch, args=(threads() + 1,), daemon=True)
+    watcher.start()
     try:
         # Days of work: a million values of r, a million steps each.
         logistic_map.sweep(3.5, 4, 1000000, skip=1000000, points=1, threads=2)
