@@ -39,13 +39,21 @@ gnuplot, which it needs (gnuplot-nox), and the Lyapunov exponent below it.
 logistic-map-explore serves the diagram to a browser on this machine:
 drag a rectangle or turn the wheel to zoom, and the window is computed
 anew, with r bounds as exact decimals down to the last bit of the
-extended format.]])
+extended format.
+
+The Python module logistic_map gives the same values to numpy, as
+longdouble arrays bit for bit, with the measures and the density counts.]])
 # A static program needs nothing at run time; a shared one gets its
 # dependencies from the libraries it links. The diagram program is Python's,
 # and draws with gnuplot, which only it needs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
-if(NOT LOGISTIC_MAP_STATIC)
+# The Python module is a shared object, linked to the C and C++ libraries
+# whatever the programs are, and makes numpy's arrays.
+if(TARGET logistic_map_module)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${CPACK_DEBIAN_PACKAGE_RECOMMENDS}, python3-numpy")
+endif()
+if(NOT LOGISTIC_MAP_STATIC OR TARGET logistic_map_module)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 

@@ -2,7 +2,7 @@
 # scratch directory and checks what a user of that package gets.
 #   cmake -DGENERATOR=DEB|TGZ|ZIP -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=...
 #         -DCPACK=... -DVERSION=... [-DSTATIC=ON] [-DEMULATOR=...] [-DLINTIAN=...]
-#         [-DOBJDUMP=...] -P package_test.cmake
+#         [-DOBJDUMP=...] [-DPYTHON_MODULE=... -DPYTHON=...] -P package_test.cmake
 # With LINTIAN, only that the .deb gives lintian no error and no warning; the
 # ZIP needs OBJDUMP, the toolchain's objdump.
 include("${CMAKE_CURRENT_LIST_DIR}/script_test_support.cmake")
@@ -48,9 +48,14 @@ function(check_deb)
   expect_field("${deb}" Priority "^optional$")
   # A one-line summary, then the long description.
   expect_field("${deb}" Description "^[a-z][^\n]+\n [^\n]+")
-  # The diagram program needs Python, and gnuplot to draw.
-  expect_field("${deb}" Recommends "^gnuplot-nox \\| gnuplot$")
-  if(STATIC)
+  # The diagram program needs Python, and gnuplot to draw; the Python module
+  # numpy, and the C++ library, which a shared object links.
+  if(PYTHON_MODULE)
+    expect_field("${deb}" Recommends "^gnuplot-nox \\| gnuplot, python3-numpy$")
+  else()
+    expect_field("${deb}" Recommends "^gnuplot-nox \\| gnuplot$")
+  endif()
+  if(STATIC AND NOT PYTHON_MODULE)
     expect_field("${deb}" Depends "^python3$")
     run(dpkg-deb -f "${deb}")
     if(out MATCHES "(^|\n)Pre-Depends:")
@@ -59,6 +64,9 @@ function(check_deb)
   else()
     expect_field("${deb}" Depends "(^|, )libc6 ")
     expect_field("${deb}" Depends "(^|, )python3(,|$)")
+  endif()
+  if(PYTHON_MODULE)
+    expect_field("${deb}" Depends "(^|, )libstdc\\+\\+6 ")
   endif()
 
   # What dpkg would install, with the owner and modes it would give.

@@ -108,8 +108,10 @@ endfunction()
 
 # A Unix install under root (a prefix such as /usr): the two programs, their
 # man pages naming this version, the licence as the copyright file, the
-# README and the changelog (its latest entry this version), compressed, and
-# for a static build the lintian override; nothing else. Then the programs run.
+# README and the changelog (its latest entry this version), compressed, for a
+# static build the lintian override, and the Python module where the build
+# has one (PYTHON_MODULE, its path under root; PYTHON, its interpreter);
+# nothing else. Then the programs run, and the module.
 function(expect_unix_tree root version source_dir static emulator scratch)
   set(doc share/doc/logistic-map)
   set(man share/man/man1)
@@ -119,6 +121,9 @@ function(expect_unix_tree root version source_dir static emulator scratch)
     ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
   if(static)
     list(APPEND files share/lintian/overrides/logistic-map)
+  endif()
+  if(PYTHON_MODULE)
+    list(APPEND files ${PYTHON_MODULE})
   endif()
   expect_files("${root}" ${files})
 
@@ -148,6 +153,20 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   expect_sweep("${root}/bin/logistic-map-sweep" "${emulator}" "\n" "${scratch}")
   expect_diagram("${root}/bin" "${emulator}" "${scratch}")
   expect_explorer_usage("${root}/bin/logistic-map-explore" "${emulator}" "\n" "${scratch}")
+  if(PYTHON_MODULE)
+    expect_python_module("${root}/${PYTHON_MODULE}")
+  endif()
+endfunction()
+
+# The installed Python module, imported from where it lies by the Python it
+# was built for, gives the program's value.
+function(expect_python_module module)
+  get_filename_component(folder "${module}" DIRECTORY)
+  run("${CMAKE_COMMAND}" -E env "PYTHONPATH=${folder}" "${PYTHON}" -c
+    "import logistic_map\nprint(logistic_map.orbit('3.9', x0='0.5', skip=100, points=1)[0])")
+  if(NOT out MATCHES "^0\\.47558151791571590")
+    message(FATAL_ERROR "the installed module gave '${out}' for x100 of r = 3.9 from 0.5")
+  endif()
 endfunction()
 
 # The installed diagram program draws with the sweep installed beside it,

@@ -72,6 +72,7 @@ refused=(
   "$recorder|--steps|bifurcation: --steps: missing argument"
   "$recorder|--picture|bifurcation: --picture: missing argument"
   "$recorder|--picture lines|bifurcation: --picture: not auto, dots or density: lines"
+  "$recorder|--format jpeg|bifurcation: --format: not png, pdf or svg: jpeg"
   "$recorder|--from 3 --to 3 --steps 1 --picture density|bifurcation: --picture density: needs two different values of r, not --from 3 --to 3"
   "$recorder|--from 3.9 --to 3.90 --steps 3 --picture density|bifurcation: --picture density: needs two different values of r, not --from 3.9 --to 3.90"
   "$recorder|--x-from 0.4|bifurcation: --x-from, --x-to: the one needs the other"
@@ -404,6 +405,58 @@ for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots" \
     [[ -z $wrong ]] || fail_case "$options --lyapunov: the picture is not the counts: $(head -n 3 <<<"$wrong")"
   fi
 done
+
+# --format pdf and svg, for papers: the same outputs with the picture in the
+# format its name says.  The PDF's page, which pdftoppm turns into a PNG at
+# 120 pixels an inch, has the picture's size and both panels drawn; the
+# density in it is one embedded image, the counts cell for cell.  The SVG is
+# XML with the axes as paths, its density a PNG inside it, again the counts.
+density_grid=(--from 3.4 --to 4 --r-count 1000 --points 300)
+"$sweep" "${density_grid[@]}" --density 1000x680 >"$work/vector.matrix"
+if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${density_grid[@]}" --picture density --lyapunov \
+  --format pdf --out "$work/vector" 2>"$work/err"; then
+  fail_case "--format pdf: failed: $(cat "$work/err")"
+elif [[ -e $work/vector.png || $(head -c 5 "$work/vector.pdf") != "%PDF-" ]]; then
+  fail_case "--format pdf: no PDF in vector.pdf"
+elif ! pdftoppm -png -r 120 -singlefile "$work/vector.pdf" "$work/vector-page" 2>"$work/err" ||
+  [[ $(od -An -tu1 -j 16 -N 8 "$work/vector-page.png" | tr -s ' ') != " 0 0 4 176 0 0 4 176" ]]; then
+  fail_case "--format pdf: not a page of 1200 by 1200 pixels at 120 per inch: $(cat "$work/err")"
+elif (($(pixels marked-rows "$work/vector-page.png" 101 1101 60 740 | wc -l) < 600)) ||
+  (($(pixels marked-rows "$work/vector-page.png" 100 1000 811 1111 | wc -l) < 100)); then
+  fail_case "--format pdf: the page does not show the diagram and the exponent"
+elif ! pdfimages -png "$work/vector.pdf" "$work/vector-image" ||
+  [[ $(ls "$work"/vector-image-*.png) != "$work/vector-image-000.png" ]]; then
+  fail_case "--format pdf: not one embedded image"
+else
+  wrong=$(pixels image-cells "$work/vector-image-000.png" "$work/vector.matrix")
+  [[ -z $wrong ]] || fail_case "--format pdf: the image is not the counts: $(head -n 3 <<<"$wrong")"
+  "$sweep" "${density_grid[@]}" --measure | cmp -s - "$work/vector.measure.tsv" ||
+    fail_case "--format pdf: the measures are not the sweep's"
+fi
+svg_check='
+import base64
+import sys
+import xml.etree.ElementTree as tree
+svg = "{http://www.w3.org/2000/svg}"
+root = tree.parse(sys.argv[1]).getroot()
+images = list(root.iter(svg + "image"))
+paths = list(root.iter(svg + "path"))
+link = images[0].get("{http://www.w3.org/1999/xlink}href", "") if len(images) == 1 else ""
+if link.startswith("data:image/png;base64,"):
+    with open(sys.argv[2], "wb") as out:
+        out.write(base64.b64decode(link.split(",", 1)[1]))
+print(root.tag == svg + "svg", root.get("width"), root.get("height"), len(images), len(paths) > 10)
+'
+if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${density_grid[@]}" --picture density --format svg \
+  --out "$work/vector" 2>"$work/err"; then
+  fail_case "--format svg: failed: $(cat "$work/err")"
+elif ! checked=$(python3 -c "$svg_check" "$work/vector.svg" "$work/vector-svg.png") ||
+  [[ $checked != "True 1200 800 1 True" ]]; then
+  fail_case "--format svg: not an SVG of 1200 by 800 with one image and the axes as paths: $checked"
+else
+  wrong=$(pixels image-cells "$work/vector-svg.png" "$work/vector.matrix")
+  [[ -z $wrong ]] || fail_case "--format svg: the image is not the counts: $(head -n 3 <<<"$wrong")"
+fi
 
 # The defaults that --help gives are the script's: given, they draw the same.
 help=$("$script" --help)

@@ -17,6 +17,9 @@
         LEFT + c WIDTH and row TOP + R - 1 - j, inside a border one pixel
         outside the blocks; a cell counting 0 is white, any other is one grey
         darker than white
+    png_pixels.py image-cells IMAGE MATRIX
+        the same for an image that is the cells alone, one pixel each and no
+        border, as a vector picture embeds them
 """
 import struct
 import sys
@@ -115,11 +118,13 @@ def main(command, path, *area):
                 print(y, len(colours))
     elif command == "density-cells":
         density_cells(rows, area[0], *map(int, area[1:]))
+    elif command == "image-cells":
+        density_cells(rows, area[0], 0, 0, 1, framed=False)
     else:
         raise SystemExit(f"png_pixels.py: unknown command: {command}")
 
 
-def density_cells(rows, matrix_path, left, top, width):
+def density_cells(rows, matrix_path, left, top, width, framed=True):
     with open(matrix_path) as matrix:
         counts = [[int(v) for v in line.split()] for line in matrix if not line.startswith("#")]
     white = (255, 255, 255)
@@ -131,6 +136,8 @@ def density_cells(rows, matrix_path, left, top, width):
             shown = len(set(block)) == 1 and (block[0] == white) == (value == 0)
             if not shown:
                 print(f"cell {c} {j}: count {value}, pixels {sorted(set(block))}")
+    if not framed:
+        return
     right, bottom = left + columns * width, top + height
     frame = [rows[y][left - 1] for y in range(top - 1, bottom + 1)] + \
         [rows[y][right] for y in range(top - 1, bottom + 1)] + \

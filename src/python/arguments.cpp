@@ -1,0 +1,21 @@
+#include "python/arguments.h"
+
+#include <string>
+#include <vector>
+
+#include "python/python_values.h"
+#include "sweep/processor_count.h"
+
+namespace py = pybind11;
+
+sweep_options python_sweep_options(const std::vector<python_option>& options) {
+  std::vector<std::string> arguments;
+  for (const auto& [name, value] : options) {
+    if (value.is_none()) continue;
+    // --name=text: a text that starts with a dash is never taken for an option.
+    arguments.push_back("--" + std::string(name) + "=" + argument_text(value));
+  }
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  // Without -h among them there is always a value.
+  return *parse_sweep_options(views, available_processors());
+}

@@ -1,0 +1,145 @@
+// The module logistic_map: the sweep's values, measures and density counts
+// for numpy, each function's arguments named as the sweep's options.
+#include <vector>
+
+#include <pybind11/pybind11.h>
+
+#include "python/arguments.h"
+#include "python/density_array.h"
+#include "python/orbit_arrays.h"
+#include "python/python_values.h"
+#include "sweep/option_error.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The one text of --density: (columns, rows) or a text such as "1200x800".
+py::str cells_text(const py::object& cells) {
+  if (py::isinstance<py::tuple>(cells) || py::isinstance<py::list>(cells)) {
+    const py::sequence pair = cells;
+    if (pair.size() == 2) return py::str(argument_text(pair[0]) + "x" + argument_text(pair[1]));
+  }
+  return py::str(argument_text(cells));
+}
+
+// The window of x, or none for the whole of [0, 1], which the sweep counts
+// without one.
+bool whole_unit_interval(const py::object& x_from, const py::object& x_to) {
+  return argument_text(x_from) == "0" && argument_text(x_to) == "1";
+}
+
+// The options of a grid of r, as sweep, measure and density take them.
+std::vector<python_option> grid_options(const py::object& r_from, const py::object& r_to,
+                                        const py::object& r_count, const py::object& x0,
+                                        const py::object& skip, const py::object& points,
+                                        const py::object& threads) {
+  return {{"from", r_from}, {"to", r_to},         {"r-count", r_count}, {"x0", x0},
+          {"skip", skip},   {"points", points}, {"threads", threads}};
+}
+
+constexpr const char* module_doc = R"(The logistic map x(k+1) = r x(k) (1 - x(k)) in 80-bit extended precision.
+
+Every value is the one logistic-map and logistic-map-sweep compute, bit for
+bit: numpy.longdouble is the x87 format itself on x86 Linux, and holds the
+same value where it is binary128; where it is binary64 the values are
+rounded to it.  r, x0 and the window of x may be given as decimal strings,
+read exactly as the programs read them, or as numbers, which stand for the
+shortest decimal that names them (3.9 is the decimal 3.9).  The keyword
+arguments are the sweep's options: r_from, r_to, r_count, x0, skip, points,
+threads, cells (--density), x_from and x_to.  A refused argument raises
+ValueError with the sweep's message; Ctrl-C stops the work within a second
+and raises KeyboardInterrupt.)";
+
+constexpr const char* orbit_doc = R"(The orbit of one r: x(skip), x(skip+1), ..., points values.
+
+Returns a 1-D numpy array of longdouble; element k is x(skip + k) of the
+orbit from x0, as `logistic-map-sweep --r R --x0 X0 --skip SKIP --points
+POINTS --digits 21` writes it.)";
+
+constexpr const char* sweep_doc = R"(x(n) over a grid of r: r_count values from r_from to r_to, both included.
+
+Returns (r, x): r the grid's values (1-D longdouble, the exact decimals the
+sweep writes, read), x a 2-D longdouble array with a row an r and a column
+an n, x[i, k] = x(skip + k) for r[i].  threads: the worker threads, by
+default all the processors this process may use.)";
+
+constexpr const char* measure_doc = R"(The measures of the orbit of each r of the grid, as --measure gives them.
+
+Returns a structured array, a record an r: r (longdouble), period and cycle
+(int32; 0 for none) and lyapunov (float64), computed from the points
+x(skip) to x(skip + points - 1).)";
+
+constexpr const char* density_doc = R"(The density counts of the grid: how many points fall in each cell.
+
+cells is (columns, rows) or "COLUMNSxROWS"; x_from and x_to the window of x
+the rows cover.  Returns a 2-D uint32 array of rows by columns, row 0 for x
+near x_from, the rows --density writes in its order: for a picture,
+matplotlib's imshow(counts, origin="lower").  OverflowError when a cell
+holds more than 4294967295 points.)";
+
+}  // namespace
+
+PYBIND11_MODULE(logistic_map, m) {
+  m.doc() = module_doc;
+  py::register_exception_translator([](std::exception_ptr failure) {
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const option_error& refused) {
+      PyErr_SetString(PyExc_ValueError, refused.what());
+    }
+  });
+
+  m.def(
+      "orbit",
+      [](const py::object& r, const py::object& x0, const py::object& skip,
+         const py::object& points) {
+        return orbit_array(
+            python_sweep_options({{"r", r}, {"x0", x0}, {"skip", skip}, {"points", points}}));
+      },
+      orbit_doc, py::arg("r"), py::arg("x0") = 0.3, py::arg("skip") = 0,
+      py::arg("points") = 1000);
+
+  m.def(
+      "sweep",
+      [](const py::object& r_from, const py::object& r_to, const py::object& r_count,
+         const py::object& x0, const py::object& skip, const py::object& points,
+         const py::object& threads) {
+        return sweep_arrays(
+            python_sweep_options(grid_options(r_from, r_to, r_count, x0, skip, points, threads)));
+      },
+      sweep_doc, py::arg("r_from"), py::arg("r_to"), py::arg("r_count"), py::arg("x0") = 0.3,
+      py::arg("skip") = 1000, py::arg("points") = 100, py::arg("threads") = py::none());
+
+  m.def(
+      "measure",
+      [](const py::object& r_from, const py::object& r_to, const py::object& r_count,
+         const py::object& x0, const py::object& skip, const py::object& points,
+         const py::object& threads) {
+        return measure_array(
+            python_sweep_options(grid_options(r_from, r_to, r_count, x0, skip, points, threads)));
+      },
+      measure_doc, py::arg("r_from"), py::arg("r_to"), py::arg("r_count"), py::arg("x0") = 0.3,
+      py::arg("skip") = 1000, py::arg("points") = 100, py::arg("threads") = py::none());
+
+  m.def(
+      "density",
+      [](const py::object& r_from, const py::object& r_to, const py::object& r_count,
+         const py::object& x0, const py::object& skip, const py::object& points,
+         const py::object& cells, const py::object& x_from, const py::object& x_to,
+         const py::object& threads) {
+        const py::str density = cells_text(cells);
+        std::vector<python_option> options =
+            grid_options(r_from, r_to, r_count, x0, skip, points, threads);
+        options.emplace_back("density", density);
+        if (!whole_unit_interval(x_from, x_to)) {
+          options.emplace_back("x-from", x_from);
+          options.emplace_back("x-to", x_to);
+        }
+        return density_array(python_sweep_options(options));
+      },
+      density_doc, py::arg("r_from"), py::arg("r_to"), py::arg("r_count"), py::arg("x0") = 0.3,
+      py::arg("skip") = 1000, py::arg("points") = 100,
+      py::arg("cells") = py::make_tuple(1200, 800), py::arg("x_from") = 0, py::arg("x_to") = 1,
+      py::arg("threads") = py::none());
+}

@@ -1,0 +1,243 @@
+"""The module logistic_map against logistic-map-sweep's own output.
+
+Every value is compared exactly: the sweep's 21 significant digits name one
+value of the extended format, and each value of the module, taken as the exact
+fraction it is, must round to those same 21 digits.  The sweep is the one
+LOGISTIC_MAP_SWEEP names, the module the one on PYTHONPATH.
+"""
+import decimal
+import fractions
+import math
+import os
+import select
+import signal
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+import logistic_map
+
+SWEEP = os.environ["LOGISTIC_MAP_SWEEP"]
+DIGITS = decimal.Context(prec=21, rounding=decimal.ROUND_HALF_EVEN)
+
+
+def run_sweep(*arguments):
+    done = subprocess.run([SWEEP, *map(str, arguments)], capture_output=True, text=True,
+                          timeout=120, check=False)
+    return done
+
+
+def sweep_rows(*arguments):
+    """The rows of the sweep's output, split at the tabs, the header left out."""
+    done = run_sweep(*arguments)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0].startswith("# ")
+    return [line.split("\t") for line in lines[1:]]
+
+
+def twenty_one_digits(value):
+    """The exact value of a longdouble rounded to 21 significant digits."""
+    exact = fractions.Fraction(*value.as_integer_ratio())
+    return DIGITS.divide(decimal.Decimal(exact.numerator), decimal.Decimal(exact.denominator))
+
+
+def assert_same_value(value, text):
+    """value, a longdouble, is the one the sweep's text of 21 digits names."""
+    assert value.dtype == np.longdouble
+    if text.endswith("nan"):
+        assert np.isnan(value), text
+    elif text.endswith("inf"):
+        assert np.isinf(value) and (value < 0) == text.startswith("-"), (value, text)
+    elif decimal.Decimal(text) == 0:
+        assert value == 0 and np.signbit(value) == text.startswith("-"), (value, text)
+    else:
+        assert twenty_one_digits(value) == DIGITS.plus(decimal.Decimal(text)), (value, text)
+
+
+def assert_nearest(value, text):
+    """value, a longdouble, is the extended value nearest the decimal text, as
+    the reader converts it: within half a unit in its last place."""
+    exact = fractions.Fraction(*value.as_integer_ratio())
+    _, exponent = np.frexp(value)
+    half_unit = fractions.Fraction(2) ** (int(exponent) - 65)
+    assert abs(fractions.Fraction(text) - exact) <= half_unit, (value, text)
+
+
+def bits(values):
+    """The ten bytes of each x87 value, the padding after them left out."""
+    return values.view(np.uint8).reshape(-1, values.itemsize)[:, :10].tobytes()
+
+
+def test_the_values_are_the_extended_format_itself():
+    # The comparisons below take a longdouble for the program's values: on
+    # these builds numpy's longdouble is the x87 format, 64 significand bits.
+    assert np.finfo(np.longdouble).nmant == 63
+
+
+# r, x0, skip, points: a chaotic orbit, r given as a float, a skip of many
+# of the module's stretches, an orbit that leaves [0, 1] for infinity and
+# NaN, and one that runs through the subnormals to zero.
+ORBITS = [
+    ("3.9", "0.5", 100, 50),
+    (3.9, 0.3, 0, 20),
+    ("3.56995", "0.3", 100_000, 30),
+    ("4.5", "0.3", 0, 40),
+    ("0.5", "1e-4940", 0, 60),
+]
+
+
+@pytest.mark.parametrize("r, x0, skip, points", ORBITS)
+def test_orbit_is_the_sweeps_orbit_bit_for_bit(r, x0, skip, points):
+    values = logistic_map.orbit(r, x0=x0, skip=skip, points=points)
+    rows = sweep_rows("--r", r, "--x0", x0, "--skip", skip, "--points", points, "--digits", 21)
+    assert values.shape == (points,)
+    assert [int(row[2]) for row in rows] == list(range(skip, skip + points))
+    for value, row in zip(values, rows):
+        assert_same_value(value, row[3])
+
+
+def test_a_longdouble_r_is_taken_as_itself():
+    # The grid's r values come back as longdouble; given back as r, each is
+    # read as the very same value, and gives the very same orbit.
+    r, x = logistic_map.sweep("3.7", "3.8", 5, skip=10, points=8)
+    for k in range(5):
+        assert bits(logistic_map.orbit(r[k], skip=10, points=8)) == bits(x[k])
+
+
+def test_sweep_is_the_sweeps_table_on_any_number_of_threads():
+    arguments = dict(r_from="2.9", r_to="4", r_count=7, x0="0.25", skip=500, points=9)
+    r, x = logistic_map.sweep(**arguments, threads=3)
+    rows = sweep_rows("--from", "2.9", "--to", "4", "--r-count", 7, "--x0", "0.25", "--skip", 500,
+                      "--points", 9, "--digits", 21)
+    assert r.shape == (7,) and x.shape == (7, 9)
+    for k, row in enumerate(rows):
+        i, j = divmod(k, 9)
+        assert_nearest(r[i], row[0])
+        assert int(row[2]) == 500 + j
+        assert_same_value(x[i, j], row[3])
+    r_alone, x_alone = logistic_map.sweep(**arguments, threads=1)
+    assert bits(r_alone) == bits(r) and bits(x_alone) == bits(x)
+
+
+def lyapunov_of(text):
+    return math.nan if text.endswith("nan") else float(text)
+
+
+@pytest.mark.parametrize("arguments", [
+    dict(r_from="2.8", r_to="4", r_count=25, x0="0.3", skip=1000, points=200),
+    # r = 2 from 1/2 sits on a point exactly 1/2: the exponent is -inf.
+    dict(r_from="2", r_to="2.5", r_count=2, x0="0.5", skip=0, points=10),
+])
+def test_measure_is_the_sweeps_measure(arguments):
+    records = logistic_map.measure(**arguments)
+    rows = sweep_rows("--from", arguments["r_from"], "--to", arguments["r_to"], "--r-count",
+                      arguments["r_count"], "--x0", arguments["x0"], "--skip", arguments["skip"],
+                      "--points", arguments["points"], "--measure")
+    assert records.dtype.names == ("r", "period", "cycle", "lyapunov")
+    assert len(records) == len(rows)
+    for record, row in zip(records, rows):
+        assert_nearest(record["r"], row[0])
+        assert (int(record["period"]), int(record["cycle"])) == (int(row[4]), int(row[5]))
+        # The sweep writes the binary64 exponent with %g's six digits.
+        expected = lyapunov_of(row[6])
+        exponent = float(record["lyapunov"])
+        assert ("%g" % exponent == "%g" % expected) or (math.isnan(expected) and math.isnan(exponent))
+    assert {int(p) for p in records["period"]} != {0}
+
+
+@pytest.mark.parametrize("cells, window, option", [
+    ((30, 20), {}, ["--density", "30x20"]),
+    ("40x25", {"x_from": "0.3", "x_to": 0.9}, ["--density", "40x25", "--x-from", "0.3",
+                                                 "--x-to", "0.9"]),
+])
+def test_density_is_the_sweeps_matrix(cells, window, option):
+    counts = logistic_map.density("2.8", "4", 90, skip=300, points=150, cells=cells, **window)
+    done = run_sweep("--from", "2.8", "--to", "4", "--r-count", 90, "--skip", 300, "--points", 150,
+                     *option)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    expected = np.array([[int(c) for c in line.split(" ")] for line in lines[1:]], dtype=np.uint32)
+    assert counts.dtype == np.uint32
+    assert counts.shape == expected.shape
+    assert np.array_equal(counts, expected)
+    assert counts.sum() > 0
+
+
+# The module's call and the sweep's arguments for the same refusal.
+REFUSALS = [
+    (lambda: logistic_map.orbit(3.9, points=0), ["--r", "3.9", "--points", "0"]),
+    (lambda: logistic_map.orbit("3.9abc"), ["--r", "3.9abc"]),
+    (lambda: logistic_map.orbit(3.9, skip=-1), ["--r", "3.9", "--skip", "-1"]),
+    (lambda: logistic_map.orbit(3.9, x0="1e999999"), ["--r", "3.9", "--x0", "1e999999"]),
+    (lambda: logistic_map.sweep(4, 3, 5), ["--from", "4", "--to", "3", "--r-count", "5"]),
+    (lambda: logistic_map.sweep(3, 4, 5, threads=0), ["--from", "3", "--to", "4", "--r-count", "5",
+                                                      "--threads", "0"]),
+    (lambda: logistic_map.measure(3, 4, 2**31), ["--from", "3", "--to", "4",
+                                                 "--r-count", str(2**31), "--measure"]),
+    (lambda: logistic_map.density(3, 4, 5, cells=(0, 5)), ["--from", "3", "--to", "4",
+                                                           "--r-count", "5", "--density", "0x5"]),
+    (lambda: logistic_map.density(3, 4, 5, x_from="0.5", x_to="0.2"),
+     ["--from", "3", "--to", "4", "--r-count", "5", "--density", "1200x800", "--x-from", "0.5",
+      "--x-to", "0.2"]),
+]
+
+
+@pytest.mark.parametrize("call, arguments", REFUSALS)
+def test_a_refused_argument_raises_value_error_with_the_sweeps_message(call, arguments):
+    done = run_sweep(*arguments)
+    assert done.returncode != 0 and done.stdout == ""
+    prefix = "logistic-map-sweep: "
+    assert done.stderr.startswith(prefix)
+    with pytest.raises(ValueError) as refused:
+        call()
+    assert str(refused.value) == done.stderr[len(prefix):].rstrip("\n")
+
+
+CHILD = textwrap.dedent("""
+    import os
+    import threading
+    import time
+    import numpy
+    import logistic_map
+
+    def threads():
+        return len(os.listdir("/proc/self/task"))
+
+    def watch(before):
+        # Python runs beside the sweep only if the sweep let go of the GIL:
+        # this thread says so once the sweep's two threads are there.
+        while threads() < before + 2:
+            time.sleep(0.05)
+        print("running", flush=True)
+
+    # numpy is imported first: its own threads, if it starts any, are counted.
+    watcher = threading.Thread(target=watch, args=(threads() + 1,), daemon=True)
+    watcher.start()
+    try:
+        # Days of work: a million values of r, a million steps each.
+        logistic_map.sweep(3.5, 4, 1000000, skip=1000000, points=1, threads=2)
+        print("finished")
+    except KeyboardInterrupt:
+        # The module works on after the interrupt.
+        print("interrupted", float(logistic_map.orbit(3.9, points=2)[1]))
+""")
+
+
+def test_a_long_sweep_releases_the_gil_and_ctrl_c_stops_it_with_keyboard_interrupt():
+    child = subprocess.Popen([sys.executable, "-c", CHILD], stdout=subprocess.PIPE, text=True,
+                             env=os.environ)
+    try:
+        # A minute at most for the sweep to start, on a busy machine.
+        ready, _, _ = select.select([child.stdout], [], [], 60)
+        assert ready and child.stdout.readline() == "running\n", "no Python ran beside the sweep"
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=60)
+    finally:
+        child.kill()
+        child.wait()
+    assert out == "interrupted 0.819\n"
+    assert child.returncode == 0
