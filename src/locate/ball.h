@@ -8,9 +8,10 @@
 struct ball {
   extended_real mid{};
   extended_real radius{};
+  extended_real low{};  // the centre's part below mid's last place: the centre is mid + low
 };
 
-inline ball exact_ball(extended_real x) { return {x, extended_real{}}; }
+inline ball exact_ball(extended_real x) { return {x, extended_real{}, extended_real{}}; }
 
 // a - b over the two balls.
 ball ball_difference(ball a, ball b);

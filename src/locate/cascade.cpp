@@ -71,11 +71,12 @@ std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows
   } else if (n == 3) {
     estimate = aitken(deltas[0], deltas[1], deltas[2]);
   }
-  // The enclosure of the last delta, its width magnified as the
-  // extrapolation magnifies it, joins the spread.
+  // The enclosure of the last delta joins the spread, its width four times:
+  // the extrapolation of a sequence converging geometrically with ratio q
+  // magnifies an error of the last term by 1 / (1 - q)^2, 1.6 for delta's.
   const enclosure& last = *rows.back().delta;
   const extended_real spread =
-      plus(scaled(magnitude(estimate - previous), 1), scaled(last.high - last.low, 7));
+      plus(scaled(magnitude(estimate - previous), 1), scaled(last.high - last.low, 2));
   return enclosure{estimate - spread, plus(estimate, spread)};
 }
 

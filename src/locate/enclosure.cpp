@@ -13,9 +13,29 @@ int shared_digit_count(enclosure e, int most_digits) {
   return 0;
 }
 
+namespace {
+// The text with its trailing zeros, which printf's %g style drops: each is
+// a guaranteed digit like the others, and the reader counts them.
+std::string with_trailing_zeros(std::string text, int digits) {
+  const std::size_t exponent = std::min(text.find('e'), text.size());
+  int shown = 0;
+  bool leading = true;
+  for (std::size_t k = 0; k < exponent; ++k) {
+    if (text[k] < '0' || text[k] > '9') continue;
+    if (text[k] != '0') leading = false;
+    if (!leading) ++shown;
+  }
+  const std::string point = digits > shown && text.find('.') == std::string::npos ? "." : "";
+  const std::string zeros = point + std::string(static_cast<std::size_t>(std::max(digits - shown, 0)), '0');
+  return text.substr(0, exponent) + zeros + text.substr(exponent);
+}
+}  // namespace
+
 std::string shared_digits(enclosure e, int most_digits) {
+  if (identical(e.low, e.high)) return significant_text(e.low, most_digits);  // exact
   const int digits = shared_digit_count(e, most_digits);
-  return digits == 0 ? std::string("-") : significant_text(e.low, digits);
+  return digits == 0 ? std::string("-")
+                     : with_trailing_zeros(significant_text(e.low, digits), digits);
 }
 
 namespace {
@@ -32,7 +52,9 @@ ball covering_ball(enclosure e) {
 }
 
 enclosure covering_enclosure(ball b) {
-  return {widened(b.mid - b.radius, -1), widened(plus(b.mid, b.radius), +1)};
+  const extended_real centre = plus(b.mid, b.low);
+  const extended_real reach = rounded_up(plus(b.radius, magnitude(centre) * power_of_two(-63)));
+  return {widened(centre - reach, -1), widened(plus(centre, reach), +1)};
 }
 
 enclosure difference_enclosure(enclosure a, enclosure b) {

@@ -20,8 +20,9 @@ enclosure covering_enclosure(ball b);
 
 // The value to the most significant digits, up to most_digits (at most 21),
 // that low and high round to alike: then the exact value, which lies
-// between them, rounds to the same text.  "-" when not even one digit is
-// shared.
+// between them, rounds to the same text.  Trailing zeros are kept; an exact
+// value (low = high) is written as printf's %g writes it.  "-" when not
+// even one digit is shared.
 std::string shared_digits(enclosure e, int most_digits);
 
 // The number of those digits.

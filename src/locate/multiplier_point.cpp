@@ -16,12 +16,20 @@ struct branch_point {
 std::optional<extended_real> parameter_through(std::int64_t period, extended_real x,
                                                extended_real guess) {
   extended_real r = guess;
-  for (int iteration = 0; iteration < 60; ++iteration) {
+  extended_real last_step = real_of(1);
+  for (int iteration = 0; iteration < 40; ++iteration) {
     const orbit_jet jet = orbit_jet_at(r, x, period);
     const extended_real step = quotient(jet.value - x, jet.r_slope);
     r = r - step;
     if (!is_finite(r) || less(r, real_of(1)) || less(real_of(4), r)) return std::nullopt;
-    if (!less(scaled(spacing_at(r), 2), magnitude(step))) return r;
+    // Converged when the step is at the level of the orbit's rounding: it
+    // no longer shrinks, or it is a few units in r's last place.
+    const bool settled = !less(magnitude(step), magnitude(last_step));
+    if (!less(scaled(spacing_at(r), 2), magnitude(step)) ||
+        (settled && less(magnitude(step), power_of_two(-40)))) {
+      return r;
+    }
+    last_step = step;
   }
   return std::nullopt;
 }
@@ -39,7 +47,7 @@ branch_point follow_branch(std::int64_t period, extended_real superstable, exten
     const extended_real along = plus(jet.curvature, jet.cross * r_per_x);
     extended_real dx = -quotient(miss, along);
     bool moved = false;
-    for (int halving = 0; halving < 60 && !moved; ++halving, dx = scaled(dx, -1)) {
+    for (int halving = 0; halving < 30 && !moved; ++halving, dx = scaled(dx, -1)) {
       const extended_real x = plus(point.x, dx);
       const auto r = parameter_through(period, x, plus(point.r, dx * r_per_x));
       if (!r) continue;
@@ -51,7 +59,10 @@ branch_point follow_branch(std::int64_t period, extended_real superstable, exten
       miss = next_miss;
       moved = true;
     }
-    if (!moved || less(magnitude(dx), power_of_two(-62))) break;
+    if (!moved || less(magnitude(dx), power_of_two(-62)) ||
+        less(magnitude(miss), power_of_two(-56))) {
+      break;
+    }
   }
   return point;
 }
@@ -80,16 +91,25 @@ class condition_sign {
 
  private:
   // At the doubling the cycle's point solves f^P(x) = x; at the fold the
-  // point c solves (f^P)'(c) = 1: a few Newton steps from the branch's x.
+  // point c solves (f^P)'(c) = 1: Newton's steps from the branch's x, the
+  // last ones with the residual of the enclosure's centre, which carries
+  // the orbit to twice the format's precision.
   extended_real cycle_guess(extended_real r) const {
     extended_real x = x_;
-    for (int iteration = 0; iteration < 3; ++iteration) {
+    for (int iteration = 0; iteration < 4; ++iteration) {
       const orbit_jet jet = orbit_jet_at(r, x, period_);
-      const extended_real step =
-          target_ == multiplier_target::doubling
-              ? quotient(jet.value - x, jet.slope - real_of(1))
-              : quotient(jet.slope - real_of(1), jet.curvature);
-      x = x - step;
+      extended_real miss = target_ == multiplier_target::doubling ? jet.value - x
+                                                                  : jet.slope - real_of(1);
+      if (iteration >= 2) {
+        const orbit_enclosure at = enclose_orbit(exact_ball(r), exact_ball(x), period_);
+        miss = target_ == multiplier_target::doubling
+                   ? plus(at.value.mid - x, at.value.low)
+                   : at.slope.mid - real_of(1);
+      }
+      const extended_real slope = target_ == multiplier_target::doubling
+                                      ? jet.slope - real_of(1)
+                                      : jet.curvature;
+      x = x - quotient(miss, slope);
     }
     return x;
   }

@@ -1,45 +1,55 @@
 #include "locate/orbit_enclosure.h"
 
+#include "locate/double_word.h"
 #include "locate/real_arithmetic.h"
 
 namespace {
 
-// One step of the ball (a, h) for the ball (r, s) of r.
+// One step of the ball of x for the ball (r, s) of r.  The centre is carried
+// in double words, so that the orbit's own rounding (at most 2^-120 a step,
+// see double_word.h) stays far below the format's last place even where a
+// long orbit magnifies it; the radius bounds it and the ball's spread.
 struct ball_step {
   extended_real r, s;
   extended_real one = real_of(1);
-  extended_real rounding = power_of_two(-62);  // the three rounded operations, and more
+  extended_real step_rounding = power_of_two(-120);
+  extended_real derivative_rounding = power_of_two(-62);
+  extended_real product_rounding = power_of_two(-63);
 
-  // The map's value over the ball, and its derivative's ball r (1 - 2x) for the slope.
+  // The map's value over the ball; distance is |1 - 2x| at the centre, or more.
   ball value(ball x, extended_real& distance) const {
-    const extended_real q = one - x.mid;
-    const extended_real mid = (r * x.mid) * q;
-    distance = magnitude(one - scaled(x.mid, 1));  // |1 - 2a|
+    const double_word centre{x.mid, x.low};
+    const double_word q = one_minus(centre);
+    const double_word next = times(times(r, centre), q);
+    distance = plus(magnitude(one - twice(x.mid)), derivative_rounding);
     const extended_real h = x.radius;
-    extended_real error = plus(magnitude(mid) * rounding,
-                               plus(r * distance * h, r * h * h));
+    extended_real error = plus(step_rounding, plus(r * distance * h, r * h * h));
     if (!is_zero(s)) {
-      error = plus(error, s * plus(magnitude(x.mid * q), plus(distance * h, h * h)));
+      error = plus(error, s * plus(magnitude(x.mid * q.high), plus(distance * h, h * h)));
     }
-    return {mid, rounded_up(error)};
+    // Outside [0, 1] the double words' error bound does not hold.
+    if (less(x.mid, real_of(-1)) || less(real_of(2), x.mid)) error = power_of_two(100);
+    return {next.high, rounded_up(error), next.low};
   }
 
+  // r (1 - 2x) over the ball, the slope's factor.
   ball derivative(ball x, extended_real distance) const {
-    const extended_real mid = r * (one - scaled(x.mid, 1));
-    extended_real error =
-        plus(magnitude(mid) * rounding, r * scaled(x.radius, 1));
-    if (!is_zero(s)) error = plus(error, s * plus(distance, scaled(x.radius, 1)));
-    return {mid, rounded_up(error)};
+    const extended_real mid = r * (one - twice(x.mid));
+    const extended_real spread = twice(plus(x.radius, magnitude(x.low)));
+    extended_real error = plus(magnitude(mid) * derivative_rounding, r * spread);
+    if (!is_zero(s)) error = plus(error, s * plus(distance, spread));
+    return {mid, rounded_up(error), extended_real{}};
+  }
+
+  // The slope's ball times a factor's.
+  ball product(ball a, ball b) const {
+    const extended_real mid = a.mid * b.mid;
+    const extended_real error =
+        plus(plus(magnitude(a.mid) * b.radius, a.radius * magnitude(b.mid)),
+             plus(a.radius * b.radius, magnitude(mid) * product_rounding));
+    return {mid, rounded_up(error), extended_real{}};
   }
 };
-
-ball product(ball a, ball b) {
-  const extended_real mid = a.mid * b.mid;
-  const extended_real error =
-      plus(plus(magnitude(a.mid) * b.radius, a.radius * magnitude(b.mid)),
-           plus(a.radius * b.radius, magnitude(mid) * power_of_two(-63)));
-  return {mid, rounded_up(error)};
-}
 
 }  // namespace
 
@@ -49,7 +59,7 @@ orbit_enclosure enclose_orbit(ball r, ball x, std::int64_t steps) {
   for (std::int64_t k = 0; k < steps; ++k) {
     extended_real distance;
     const ball next = step.value(x, distance);
-    slope = product(slope, step.derivative(x, distance));
+    slope = step.product(slope, step.derivative(x, distance));
     x = next;
   }
   return {x, slope};
@@ -59,10 +69,10 @@ orbit_jet orbit_jet_at(extended_real r, extended_real x, std::int64_t steps) {
   const extended_real one = real_of(1);
   extended_real a = one, b{}, c{}, m{};
   for (std::int64_t k = 0; k < steps; ++k) {
-    const extended_real centre = one - scaled(x, 1);  // 1 - 2x
+    const extended_real centre = one - twice(x);  // 1 - 2x
     const extended_real slope = r * centre;
-    const extended_real two_r_a = scaled(r * a, 1);
-    m = plus(centre * a - scaled(b * a, 1) * r, slope * m);
+    const extended_real two_r_a = twice(r * a);
+    m = plus(centre * a - twice(b * a) * r, slope * m);
     c = slope * c - two_r_a * a;
     b = plus(x * (one - x), slope * b);
     a = slope * a;

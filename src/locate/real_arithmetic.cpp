@@ -32,8 +32,3 @@ extended_real reciprocal(extended_real b) {
   y = scaled(y, -power);
   return negative ? -y : y;
 }
-
-extended_real rounded_up(extended_real bound) {
-  const extended_real growth = plus(real_of(1), power_of_two(-60));
-  return plus(bound * growth, power_of_two(1 - extended_exponent_bias));
-}

@@ -4,6 +4,7 @@
 // same bits on every platform.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "extended/real.h"
@@ -12,20 +13,28 @@ inline extended_real real_of(std::int32_t value) { return extended_real(value); 
 
 inline extended_real plus(extended_real a, extended_real b) { return a - (-b); }
 
+#if defined(LOGISTIC_MAP_X87_EXTENDED) && !defined(LOGISTIC_MAP_SOFT_EXTENDED)
+// The processor's comparisons and fabs are exact: the same answers as the
+// fields give, without a trip through memory.
+inline bool is_zero(extended_real x) { return x == 0; }
+inline int sign_of(extended_real x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
+inline extended_real magnitude(extended_real x) { return std::fabs(x); }
+#else
 inline bool is_zero(extended_real x) {
   const extended_fields f = fields_of(x);
   return f.biased_exponent == 0 && f.significand == 0;
 }
-inline bool is_negative(extended_real x) { return fields_of(x).negative && !is_zero(x); }
 // -1, 0 or +1; the sign of a difference is exact in the format.
 inline int sign_of(extended_real x) { return is_zero(x) ? 0 : (fields_of(x).negative ? -1 : 1); }
-inline bool less(extended_real a, extended_real b) { return sign_of(a - b) < 0; }
-
 inline extended_real magnitude(extended_real x) {
   extended_fields f = fields_of(x);
   f.negative = false;
   return make_extended(f);
 }
+#endif
+inline bool is_negative(extended_real x) { return sign_of(x) < 0; }
+inline bool less(extended_real a, extended_real b) { return sign_of(a - b) < 0; }
+
 inline extended_real larger(extended_real a, extended_real b) { return less(a, b) ? b : a; }
 
 // x 2^power, exact for the normal values the locator meets.
@@ -47,7 +56,14 @@ inline extended_real quotient(extended_real a, extended_real b) { return a * rec
 // exact result of the nearest-rounded operation it comes from.  Each
 // operation of the format errs by at most 2^-64 of its result; 2^-60 more,
 // and the smallest normal value for results near underflow, cover it.
-extended_real rounded_up(extended_real bound);
+inline extended_real rounded_up(extended_real bound) {
+  static const extended_real growth = plus(real_of(1), power_of_two(-60));
+  static const extended_real smallest_normal = power_of_two(1 - extended_exponent_bias);
+  return plus(bound * growth, smallest_normal);
+}
+
+// 2x, exactly.
+inline extended_real twice(extended_real x) { return plus(x, x); }
 
 // Neither infinite nor NaN.
 inline bool is_finite(extended_real x) {
