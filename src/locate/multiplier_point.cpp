@@ -21,7 +21,7 @@ std::optional<extended_real> parameter_through(std::int64_t period, extended_rea
     const orbit_jet jet = orbit_jet_at(r, x, period);
     const extended_real step = quotient(jet.value - x, jet.r_slope);
     r = r - step;
-    if (!is_finite(r) || less(r, real_of(1)) || less(real_of(4), r)) return std::nullopt;
+    if (!finite_value(r) || less(r, real_of(1)) || less(real_of(4), r)) return std::nullopt;
     // Converged when the step is at the level of the orbit's rounding: it
     // no longer shrinks, or it is a few units in r's last place.
     const bool settled = !less(magnitude(step), magnitude(last_step));

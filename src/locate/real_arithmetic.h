@@ -66,6 +66,6 @@ inline extended_real rounded_up(extended_real bound) {
 inline extended_real twice(extended_real x) { return plus(x, x); }
 
 // Neither infinite nor NaN.
-inline bool is_finite(extended_real x) {
+inline bool finite_value(extended_real x) {
   return fields_of(x).biased_exponent != extended_max_biased_exponent;
 }
