@@ -76,7 +76,7 @@ std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows
   // magnifies an error of the last term by 1 / (1 - q)^2, 1.6 for delta's.
   const enclosure& last = *rows.back().delta;
   const extended_real spread =
-      plus(scaled(magnitude(estimate - previous), 1), scaled(last.high - last.low, 2));
+      plus(scaled(absolute(estimate - previous), 1), scaled(last.high - last.low, 2));
   return enclosure{estimate - spread, plus(estimate, spread)};
 }
 

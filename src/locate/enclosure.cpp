@@ -41,7 +41,7 @@ std::string shared_digits(enclosure e, int most_digits) {
 namespace {
 // Widened outward by 2^-56 of its size, and by the smallest normal value.
 extended_real widened(extended_real x, int direction) {
-  const extended_real step = rounded_up(magnitude(x) * power_of_two(-56));
+  const extended_real step = rounded_up(absolute(x) * power_of_two(-56));
   return direction > 0 ? plus(x, step) : x - step;
 }
 }  // namespace
@@ -53,7 +53,7 @@ ball covering_ball(enclosure e) {
 
 enclosure covering_enclosure(ball b) {
   const extended_real centre = plus(b.mid, b.low);
-  const extended_real reach = rounded_up(plus(b.radius, magnitude(centre) * power_of_two(-63)));
+  const extended_real reach = rounded_up(plus(b.radius, absolute(centre) * power_of_two(-63)));
   return {widened(centre - reach, -1), widened(plus(centre, reach), +1)};
 }
 

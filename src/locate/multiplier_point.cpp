@@ -24,9 +24,9 @@ std::optional<extended_real> parameter_through(std::int64_t period, extended_rea
     if (!finite_value(r) || less(r, real_of(1)) || less(real_of(4), r)) return std::nullopt;
     // Converged when the step is at the level of the orbit's rounding: it
     // no longer shrinks, or it is a few units in r's last place.
-    const bool settled = !less(magnitude(step), magnitude(last_step));
-    if (!less(scaled(spacing_at(r), 2), magnitude(step)) ||
-        (settled && less(magnitude(step), power_of_two(-40)))) {
+    const bool settled = !less(absolute(step), absolute(last_step));
+    if (!less(scaled(spacing_at(r), 2), absolute(step)) ||
+        (settled && less(absolute(step), power_of_two(-40)))) {
       return r;
     }
     last_step = step;
@@ -53,14 +53,14 @@ branch_point follow_branch(std::int64_t period, extended_real superstable, exten
       if (!r) continue;
       const orbit_jet next = orbit_jet_at(*r, x, period);
       const extended_real next_miss = next.slope - target;
-      if (!less(magnitude(next_miss), magnitude(miss))) continue;
+      if (!less(absolute(next_miss), absolute(miss))) continue;
       point = {x, *r};
       jet = next;
       miss = next_miss;
       moved = true;
     }
-    if (!moved || less(magnitude(dx), power_of_two(-62)) ||
-        less(magnitude(miss), power_of_two(-56))) {
+    if (!moved || less(absolute(dx), power_of_two(-62)) ||
+        less(absolute(miss), power_of_two(-56))) {
       break;
     }
   }

@@ -21,11 +21,11 @@ struct ball_step {
     const double_word centre{x.mid, x.low};
     const double_word q = one_minus(centre);
     const double_word next = times(times(r, centre), q);
-    distance = plus(magnitude(one - twice(x.mid)), derivative_rounding);
+    distance = plus(absolute(one - twice(x.mid)), derivative_rounding);
     const extended_real h = x.radius;
     extended_real error = plus(step_rounding, plus(r * distance * h, r * h * h));
     if (!is_zero(s)) {
-      error = plus(error, s * plus(magnitude(x.mid * q.high), plus(distance * h, h * h)));
+      error = plus(error, s * plus(absolute(x.mid * q.high), plus(distance * h, h * h)));
     }
     // Outside [0, 1] the double words' error bound does not hold.
     if (less(x.mid, real_of(-1)) || less(real_of(2), x.mid)) error = power_of_two(100);
@@ -35,8 +35,8 @@ struct ball_step {
   // r (1 - 2x) over the ball, the slope's factor.
   ball derivative(ball x, extended_real distance) const {
     const extended_real mid = r * (one - twice(x.mid));
-    const extended_real spread = twice(plus(x.radius, magnitude(x.low)));
-    extended_real error = plus(magnitude(mid) * derivative_rounding, r * spread);
+    const extended_real spread = twice(plus(x.radius, absolute(x.low)));
+    extended_real error = plus(absolute(mid) * derivative_rounding, r * spread);
     if (!is_zero(s)) error = plus(error, s * plus(distance, spread));
     return {mid, rounded_up(error), extended_real{}};
   }
@@ -45,8 +45,8 @@ struct ball_step {
   ball product(ball a, ball b) const {
     const extended_real mid = a.mid * b.mid;
     const extended_real error =
-        plus(plus(magnitude(a.mid) * b.radius, a.radius * magnitude(b.mid)),
-             plus(a.radius * b.radius, magnitude(mid) * product_rounding));
+        plus(plus(absolute(a.mid) * b.radius, a.radius * absolute(b.mid)),
+             plus(a.radius * b.radius, absolute(mid) * product_rounding));
     return {mid, rounded_up(error), extended_real{}};
   }
 };

@@ -18,7 +18,7 @@ inline extended_real plus(extended_real a, extended_real b) { return a - (-b); }
 // fields give, without a trip through memory.
 inline bool is_zero(extended_real x) { return x == 0; }
 inline int sign_of(extended_real x) { return x < 0 ? -1 : (x > 0 ? 1 : 0); }
-inline extended_real magnitude(extended_real x) { return std::fabs(x); }
+inline extended_real absolute(extended_real x) { return std::fabs(x); }
 #else
 inline bool is_zero(extended_real x) {
   const extended_fields f = fields_of(x);
@@ -26,7 +26,7 @@ inline bool is_zero(extended_real x) {
 }
 // -1, 0 or +1; the sign of a difference is exact in the format.
 inline int sign_of(extended_real x) { return is_zero(x) ? 0 : (fields_of(x).negative ? -1 : 1); }
-inline extended_real magnitude(extended_real x) {
+inline extended_real absolute(extended_real x) {
   extended_fields f = fields_of(x);
   f.negative = false;
   return make_extended(f);
