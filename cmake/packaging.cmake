@@ -39,7 +39,12 @@ gnuplot, which it needs (gnuplot-nox), and the Lyapunov exponent below it.
 logistic-map-explore serves the diagram to a browser on this machine:
 drag a rectangle or turn the wheel to zoom, and the window is computed
 anew, with r bounds as exact decimals down to the last bit of the
-extended format.]])
+extended format.
+
+logistic-map-locate prints the period-doubling cascade (each doubling,
+each superstable r, Feigenbaum's delta and alpha) and every periodic
+window of a period with its kneading word, each value enclosed with a
+bound on its error and printed only to the digits the bound guarantees.]])
 # A static program needs nothing at run time; a shared one gets its
 # dependencies from the libraries it links. The diagram program is Python's,
 # and draws with gnuplot, which only it needs.

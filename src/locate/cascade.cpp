@@ -92,6 +92,6 @@ std::string cascade_table(const std::vector<cascade_row>& rows, int digits) {
             '\t' + optional_digits(row.delta) + '\t' + optional_digits(row.alpha) + '\n';
   }
   const std::optional<enclosure> delta = extrapolated_delta(rows);
-  text += "# delta " + optional_digits(delta) + " (extrapolated)\n";
+  text += delta ? "# delta " + shared_digits(*delta, digits) + " (extrapolated)\n" : "# delta -\n";
   return text;
 }

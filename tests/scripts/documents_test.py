@@ -15,7 +15,8 @@ import shlex
 import subprocess
 import sys
 
-PAGES = ("logistic-map", "logistic-map-sweep", "logistic-map-bifurcation", "logistic-map-explore")
+PAGES = ("logistic-map", "logistic-map-sweep", "logistic-map-bifurcation", "logistic-map-explore",
+         "logistic-map-locate")
 
 # Each: the sweep's arguments (its standard output to /dev/full for the last).
 REFUSED = [
