@@ -70,7 +70,9 @@ int checked_count(option_id id, std::string_view text, int least, int most) {
   std::int64_t value = 0;
   for (const char c : text) value = std::min<std::int64_t>(value * 10 + (c - '0'), most + 1);
   if (value < least || value > most) {
-    refuse(name, "not from " + std::to_string(least) + " to " + std::to_string(most), text);
+    std::string range("not from ");
+    range.append(std::to_string(least)).append(" to ").append(std::to_string(most));
+    refuse(name, range, text);
   }
   return static_cast<int>(value);
 }
