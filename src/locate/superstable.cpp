@@ -41,6 +41,20 @@ extended_real bisected_parameter(const std::string& orbit) {
   }
 }
 
+// True when every point of the orbit of 1/2 at r, to the word's length, is
+// certainly on the side of 1/2 that the word's letter says: then the root
+// bracketed at both ends is the superstable r of this word, which kneading
+// theory makes unique, and not a neighbour's.
+bool follows_word(extended_real r, std::string_view word) {
+  const ball half = exact_ball(power_of_two(-1));
+  ball x = half;
+  for (const char letter : word) {
+    x = enclose_orbit(exact_ball(r), x, 1).value;
+    if (certain_sign(ball_difference(x, half)) != (letter == 'R' ? 1 : -1)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<enclosure> superstable_point(std::string_view word) {
@@ -50,5 +64,9 @@ std::optional<enclosure> superstable_point(std::string_view word) {
   const auto sign = [&](extended_real r) {
     return certain_sign(ball_difference(enclose_orbit(exact_ball(r), half, period).value, half));
   };
-  return bracket_root(bisected_parameter(orbit), sign, 40);
+  const std::optional<enclosure> found = bracket_root(bisected_parameter(orbit), sign, 40);
+  if (!found || !follows_word(found->low, word) || !follows_word(found->high, word)) {
+    return std::nullopt;
+  }
+  return found;
 }

@@ -9,6 +9,7 @@
 #include "locate/enclosure.h"
 
 // Found by bisection on the itinerary of 1/2, which increases with r, then
-// enclosed where the sign of f^P(1/2) - 1/2 is certain.  None if the
-// enclosure fails, which the locator reports rather than print a guess.
+// enclosed where the sign of f^P(1/2) - 1/2 is certain and the orbit
+// certainly follows the word.  None if the enclosure fails, which the
+// locator reports rather than print a guess.
 std::optional<enclosure> superstable_point(std::string_view word);
