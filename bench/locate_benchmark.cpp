@@ -23,8 +23,8 @@ BENCHMARK_CAPTURE(cascade, 13, 13)->Unit(benchmark::kMillisecond);
 
 void windows(benchmark::State& state, int period) {
   for (auto _ : state) {
-    std::string text =
-        window_table(locate_windows(period, real_of(1), real_of(4)), period, most_significant_digits);
+    std::string text = window_table(locate_windows(period, real_of(1), real_of(4)), period,
+                                    most_significant_digits);
     benchmark::DoNotOptimize(text);
   }
 }

@@ -26,7 +26,8 @@ std::string with_trailing_zeros(std::string text, int digits) {
     if (!leading) ++shown;
   }
   const std::string point = digits > shown && text.find('.') == std::string::npos ? "." : "";
-  const std::string zeros = point + std::string(static_cast<std::size_t>(std::max(digits - shown, 0)), '0');
+  const auto missing = static_cast<std::size_t>(std::max(digits - shown, 0));
+  const std::string zeros = point + std::string(missing, '0');
   return text.substr(0, exponent) + zeros + text.substr(exponent);
 }
 }  // namespace

@@ -35,7 +35,9 @@ std::vector<std::string> superstable_words(int period) {
   const int letters = period - 1;
   for (unsigned long pattern = 0; pattern < (1ul << letters); ++pattern) {
     std::string orbit(static_cast<std::size_t>(period), 'C');
-    for (int k = 0; k < letters; ++k) orbit[static_cast<std::size_t>(k)] = ((pattern >> k) & 1u) ? 'R' : 'L';
+    for (int k = 0; k < letters; ++k) {
+      orbit[static_cast<std::size_t>(k)] = ((pattern >> k) & 1u) ? 'R' : 'L';
+    }
     if (is_shift_maximal(orbit)) words.push_back(orbit.substr(0, orbit.size() - 1));
   }
   std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {

@@ -115,6 +115,8 @@ std::optional<locate_options> parse_locate_options(std::span<const std::string_v
                                 std::string(low));
     }
   }
-  if (texts[digits]) options.digits = checked_count(digits, *texts[digits], 1, most_significant_digits);
+  if (texts[digits]) {
+    options.digits = checked_count(digits, *texts[digits], 1, most_significant_digits);
+  }
   return options;
 }

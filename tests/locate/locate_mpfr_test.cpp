@@ -150,8 +150,8 @@ TEST(LocatedAgainstMpfr, CascadeRowsWithDeltaAndAlpha) {
     superstable.push_back(superstable_reference(row.superstable.low, row.period));
     expect_located(row.superstable, superstable.back(), "R_" + std::to_string(k));
     if (k >= 1) {
-      const number onset = multiplier_reference(rows[static_cast<std::size_t>(k - 1)].superstable.low,
-                                                row.onset.low, row.period / 2, -1);
+      const enclosure& parent = rows[static_cast<std::size_t>(k - 1)].superstable;
+      const number onset = multiplier_reference(parent.low, row.onset.low, row.period / 2, -1);
       expect_located(row.onset, onset, "r_" + std::to_string(k));
       distance.push_back(jet_at(superstable.back(), number(0.5), row.period / 2).value -
                          number(0.5));
@@ -202,7 +202,8 @@ TEST(LocatedAgainstMpfr, ExtrapolatedDeltaOfThirteenRows) {
   const std::string prefix = "# delta ";
   const std::size_t at = table.rfind(prefix);
   ASSERT_NE(at, std::string::npos);
-  const std::string printed = table.substr(at + prefix.size(), table.find(' ', at + prefix.size()) - at - prefix.size());
+  const std::size_t start = at + prefix.size();
+  const std::string printed = table.substr(start, table.find(' ', start) - start);
   EXPECT_GE(printed.size(), 9u) << printed;
   number delta;
   mpfr_set_str(delta.get(), "4.669201609102990671853203820466201617258", 10, MPFR_RNDN);

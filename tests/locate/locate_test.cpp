@@ -172,7 +172,8 @@ TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
             "4\t16\t3.56440726609543260\t3.566667379856268514\t4.66295961111410\t-2.508718199034651\n"
             "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950\n"
             "# delta 5 (extrapolated)\n");
-  EXPECT_EQ(window_table(locate_windows(6, extended_from_text("1"), extended_from_text("4")), 6, 12),
+  const auto sixes = locate_windows(6, extended_from_text("1"), extended_from_text("4"));
+  EXPECT_EQ(window_table(sixes, 6, 12),
             "# period\tborn\tonset\tsuperstable\tdoubling\tword\n"
             "6\tfold\t3.62655316169\t3.62755752952\t3.63038870001\tRLRRR\n"
             "6\tdoubling\t3.84149900754\t3.84456879219\t3.84761066118\tRLLRL\n"
@@ -194,7 +195,8 @@ TEST(LocateOptions, RefusedBeforeAnyWork) {
       {{"--cascade", "21"}, "--cascade: not from 0 to 20: 21"},
       {{"--period", "0"}, "--period: not from 1 to 16: 0"},
       {{"--period", "99999"}, "--period: not from 1 to 16: 99999"},
-      {{"--period", "99999999999999999999999"}, "--period: not from 1 to 16: 99999999999999999999999"},
+      {{"--period", "99999999999999999999999"},
+       "--period: not from 1 to 16: 99999999999999999999999"},
       {{"--period", "5", "--from", "3.9", "--to", "3.8"}, "--to is below --from: 3.8 < 3.9"},
       {{"--period", "5", "--from", "3.9x"}, "--from: not a number: 3.9x"},
       {{"--period", "5", "--to", " 3"}, "--to: not a number:  3"},
