@@ -40,6 +40,13 @@ void check_steps(const sweep_options& options, const frame_limits& limits, std::
   }
 }
 
+void check_orbit_points(const sweep_options& options, const frame_limits& limits) {
+  if (options.points > limits.orbit_points) {
+    throw option_error("--points: " + std::to_string(options.points) + " points, more than the " +
+                       std::to_string(limits.orbit_points) + " an orbit may have");
+  }
+}
+
 }  // namespace
 
 sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
@@ -61,6 +68,19 @@ sweep_options density_options(const query_parameters& parameters, std::int32_t t
   return options;
 }
 
+sweep_options measure_options(const query_parameters& parameters, std::int32_t threads,
+                              const frame_limits& limits) {
+  constexpr std::array<std::string_view, 8> allowed = {"from", "to",     "r-count", "steps",
+                                                       "x0",   "skip",   "points",  "digits"};
+  std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
+  arguments.push_back("--measure");
+  arguments.push_back("--threads=" + std::to_string(threads));
+  sweep_options options = parsed(arguments, threads);
+  check_orbit_points(options, limits);
+  check_steps(options, limits, "--r-count, --skip, --points");
+  return options;
+}
+
 sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits) {
   constexpr std::array<std::string_view, 4> allowed = {"r", "x0", "skip", "points"};
   std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
@@ -69,10 +89,7 @@ sweep_options orbit_options(const query_parameters& parameters, const frame_limi
     throw option_error("--r: missing");
   }
   const sweep_options options = parsed(arguments, 1);
-  if (options.points > limits.orbit_points) {
-    throw option_error("--points: " + std::to_string(options.points) + " points, more than the " +
-                       std::to_string(limits.orbit_points) + " an orbit may have");
-  }
+  check_orbit_points(options, limits);
   check_steps(options, limits, "--skip, --points");
   return options;
 }

@@ -24,5 +24,12 @@ inline constexpr std::string_view default_density = "1200x800";
 sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
                               const frame_limits& limits);
 
+// The sweep's options for GET /measure: from, to, r-count (or steps), x0,
+// skip, points, digits, with --measure, on threads workers.  Each worker
+// holds one orbit whole, so points is capped as an orbit's.  Throws
+// option_error.
+sweep_options measure_options(const query_parameters& parameters, std::int32_t threads,
+                              const frame_limits& limits);
+
 // The options of GET /orbit: r (required), x0, skip, points.
 sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits);

@@ -24,6 +24,7 @@
 #include "extended/floating_point_environment.h"
 #include "explore/frame_bodies.h"
 #include "explore/host_check.h"
+#include "explore/measure_body.h"
 #include "explore/orbit_body.h"
 #include "explore/page_files.h"
 #include "explore/query.h"
@@ -42,7 +43,7 @@ constexpr std::uint32_t header_limit = 8192;
 
 using response = http::response<http::string_body>;
 
-enum class frame_kind { density_text, counts, orbit };
+enum class frame_kind { density_text, counts, orbit, measure_text };
 
 // A frame's body, none when it was stopped, or why it could not be made.
 struct frame_result {
@@ -58,6 +59,7 @@ frame_result computed_frame(frame_kind kind, const sweep_options& options,
   try {
     return {kind == frame_kind::density_text ? density_text(options, stop)
             : kind == frame_kind::counts     ? density_counts(options, stop)
+            : kind == frame_kind::measure_text ? measure_text(options, stop)
                                              : orbit_json(options, stop),
             {}};
   } catch (const std::bad_alloc&) {
@@ -185,6 +187,11 @@ class session : public std::enable_shared_from_this<session> {
             frame_kind::counts,
             density_options(target.parameters, server_.settings.threads, server_.settings.limits));
       }
+      if (target.path == "/measure") {
+        return compute(
+            frame_kind::measure_text,
+            measure_options(target.parameters, server_.settings.threads, server_.settings.limits));
+      }
       if (target.path == "/orbit") {
         return compute(frame_kind::orbit,
                        orbit_options(target.parameters, server_.settings.limits));
@@ -246,6 +253,7 @@ class session : public std::enable_shared_from_this<session> {
     std::optional<std::string>& body = result.body;
     const char* type = kind == frame_kind::density_text ? "text/plain; charset=utf-8"
                        : kind == frame_kind::counts     ? "application/octet-stream"
+                       : kind == frame_kind::measure_text ? "text/plain; charset=utf-8"
                                                         : "application/json";
     send(http::status::ok, type, std::move(*body));
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct option_argument {
@@ -21,13 +22,34 @@ inline option_argument split_option_argument(std::string_view argument) {
   return {argument, std::nullopt};
 }
 
-// "program: what" or "program: what: reason" on standard error; returns 1,
-// the programs' status for it.
-inline int report_failure(const char* program, const char* what, const char* reason = nullptr) {
-  if (reason != nullptr) {
-    std::fprintf(stderr, "%s: %s: %s\n", program, what, reason);
-  } else {
-    std::fprintf(stderr, "%s: %s\n", program, what);
+// TEXT with each control character written as an escape (\n, \t, \r or
+// \xHH), so that an argument holding a line break cannot make a message
+// span two lines or pass a terminal a command.
+inline std::string quote_control_characters(std::string_view text) {
+  std::string quoted;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else {
+      constexpr const char* hex = "0123456789abcdef";
+      quoted += {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
+    }
   }
+  return quoted;
+}
+
+// "program: what" or "program: what: reason" on standard error, always one
+// line; returns 1, the programs' status for it.
+inline int report_failure(const char* program, const char* what, const char* reason = nullptr) {
+  const std::string line = quote_control_characters(
+      reason != nullptr ? std::string(what) + ": " + reason : std::string(what));
+  std::fprintf(stderr, "%s: %s\n", program, line.c_str());
   return 1;
 }

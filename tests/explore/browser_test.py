@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """The explorer's page in headless Chromium, used as a person uses it.
 
-    browser_test.py EXPLORE [SCREENSHOT.png]
+    browser_test.py EXPLORE SWEEP [SCREENSHOTS]
 
 Starts EXPLORE (logistic-map-explore) on a free port, drags a rectangle,
-goes back, clicks an r, opens a window 10^-18 wide and an address with a bad
-parameter, and checks what the page shows against what the server's
-/density and /orbit return.  Prints the time from a zoom to its picture on
-the screen.  With SCREENSHOT, saves a picture of the page there.
+goes back, clicks an r, opens windows 10^-18 and 10^-29 wide and an address
+with a bad parameter, fits x, turns the wheel, presses keys, lays the page
+out in two window sizes, and checks what the page shows against what the
+server's /density, /measure and /orbit return and what SWEEP
+(logistic-map-sweep) writes.  Prints the time from a zoom to its picture on
+the screen.  With SCREENSHOTS, a folder, saves the default view
+(explorer.png) and a deep window after fit x (explorer-deep.png) there, at
+the viewport of a 1400 x 1000 window.
 """
 import json
+import math
 import os
+import re
 import select
 import subprocess
 import sys
@@ -28,9 +34,13 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 EXPLORE = sys.argv[1]
-SCREENSHOT = sys.argv[2] if len(sys.argv) > 2 else None
+SWEEP = sys.argv[2]
+SCREENSHOTS = sys.argv[3] if len(sys.argv) > 3 else None
 COLUMNS, ROWS = 1200, 800
 WAIT_SECONDS = 60
+# The viewports of a 1400 x 1000 and a 1280 x 720 window in Chromium.
+VIEWPORTS = [(1400, 857), (1280, 577)]
+SUPERSCRIPT = str.maketrans("⁻⁰¹²³⁴⁵⁶⁷⁸⁹", "-0123456789")
 
 
 def start_server():
@@ -52,6 +62,7 @@ def start_browser(profile):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
@@ -82,7 +93,7 @@ class Explorer(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.quit()
         cls.server.terminate()
-        cls.server.wait(timeout=10)
+        cls.server.wait(timeout=WAIT_SECONDS)
         cls.profile.cleanup()
 
     # ---- helpers ----
@@ -136,12 +147,92 @@ class Explorer(unittest.TestCase):
     def ticks(self, axis):
         return [tick.text for tick in self.browser.find_elements(By.CSS_SELECTOR, f"#{axis} .tick")]
 
+    def module_value(self, module, expression):
+        """A value of the page's own state: module's exports are m."""
+        return self.browser.execute_async_script(
+            f"import('/{module}').then((m) => arguments[0]({expression}))")
+
+    def wait_for(self, condition):
+        return WebDriverWait(self.browser, WAIT_SECONDS).until(lambda browser: condition())
+
+    def console_errors(self):
+        """The errors the page has logged since the last call."""
+        return [entry["message"] for entry in self.browser.get_log("browser")
+                if entry["level"] == "SEVERE"]
+
+    def sweep(self, *arguments):
+        return subprocess.run([SWEEP, *arguments], check=True, stdout=subprocess.PIPE).stdout
+
+    def rectangle(self, element_id):
+        return self.browser.execute_script(
+            "const b = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return {left: b.left, right: b.right, top: b.top, bottom: b.bottom};", element_id)
+
+    def tick_boxes(self, axis):
+        return self.browser.execute_script(
+            "return [...document.querySelectorAll(`#${arguments[0]} .tick`)].map((t) => {"
+            " const b = t.getBoundingClientRect();"
+            " return {text: t.textContent, left: b.left, right: b.right, top: b.top,"
+            " bottom: b.bottom}; })", axis)
+
+    def assert_within_viewport(self, box, name):
+        width, height = self.browser.execute_script("return [innerWidth, innerHeight]")
+        self.assertGreaterEqual(box["left"], 0, name)
+        self.assertGreaterEqual(box["top"], 0, name)
+        self.assertLessEqual(box["right"], width, name)
+        self.assertLessEqual(box["bottom"], height, name)
+
+    def set_viewport(self, width, height):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+    def wait_for_measures(self):
+        return self.wait_for(lambda: self.browser.execute_script(
+            "return document.body.dataset.measures === location.pathname + location.search"))
+
+    def check_round_ticks(self, axis, title_id, low, high):
+        """The axis's ticks: at least three, equally spaced by 1, 2 or 5 times a
+        power of ten, at multiples of it within [low, high], labelled exactly,
+        the labels apart; an offset label counts from the base in the title.
+        Returns the labels."""
+        boxes = self.tick_boxes(axis)
+        title = self.browser.find_element(By.ID, title_id).text
+        base = Fraction(title.split(" − ")[1]) if " − " in title else 0
+        values = []
+        for box in boxes:
+            offset = re.fullmatch(r"(\d+)×10([⁻⁰¹²³⁴⁵⁶⁷⁸⁹]+)", box["text"])
+            if offset:
+                self.assertNotEqual(0, base, title)
+                exponent = int(offset[2].translate(SUPERSCRIPT))
+                values.append(base + int(offset[1]) * Fraction(10) ** exponent)
+            else:
+                values.append(base + Fraction(box["text"]))
+            self.assertLessEqual(len(box["text"]), 12, box["text"])
+        self.assertGreaterEqual(len(values), 3, boxes)
+        step = values[1] - values[0]
+        self.assertEqual([step] * (len(values) - 1),
+                         [b - a for a, b in zip(values, values[1:])])
+        exponent = math.floor(math.log10(step))
+        self.assertIn(step / Fraction(10) ** exponent, (1, 2, 5))
+        self.assertEqual([0] * len(values), [value % step for value in values])
+        self.assertTrue(Fraction(low) <= values[0] and values[-1] <= Fraction(high), values)
+        horizontal = axis == "r-axis"
+        for a, b in zip(boxes, boxes[1:]):
+            if horizontal:
+                self.assertLess(a["right"], b["left"], (a, b))
+            else:
+                self.assertLess(b["bottom"], a["top"], (a, b))
+        return [box["text"] for box in boxes]
+
     def check_picture_is_the_counts(self, view):
         counts = self.density_of(view)
         expected = "".join("1" if count else "0" for row in counts for count in row)
         self.assertEqual(expected, self.browser.execute_script(NON_WHITE_MASK))
 
     # ---- the cases, in the order a person would go ----
+
+    def setUp(self):
+        self.console_errors()  # what the cases before have logged
 
     def test_1_drag_zooms_and_back_returns(self):
         self.assertEqual("ready", self.open("/"))
@@ -169,11 +260,8 @@ class Explorer(unittest.TestCase):
         cell = Fraction(11, 10 * ROWS)
         self.assertLess(abs(Fraction(view["x-from"]) - Fraction(399, ROWS)), cell)
         self.assertLess(abs(Fraction(view["x-to"]) - Fraction(700, ROWS)), cell)
-        r_ticks = self.ticks("r-axis")
-        self.assertEqual((view["from"], view["to"]), (r_ticks[0], r_ticks[-1]))
-        x_ticks = self.ticks("x-axis")
-        self.assertEqual((Fraction(view["x-from"]), Fraction(view["x-to"])),
-                         (Fraction(x_ticks[0]), Fraction(x_ticks[-1])))
+        self.check_round_ticks("r-axis", "r-title", view["from"], view["to"])
+        self.check_round_ticks("x-axis", "x-title", view["x-from"], view["x-to"])
         self.check_picture_is_the_counts(view)
         self.assertIn(f"--from {view['from']} --to {view['to']} --r-count 1200",
                       self.browser.find_element(By.ID, "command").text)
@@ -181,29 +269,79 @@ class Explorer(unittest.TestCase):
         self.browser.back()
         self.assertEqual("ready", self.wait_for_state())
         self.assertEqual(start_frame, self.frame_attribute())
-        self.assertEqual(["2.8", "4"], [self.ticks("r-axis")[0], self.ticks("r-axis")[-1]])
+        self.assertEqual(["2.8", "3", "3.2", "3.4", "3.6", "3.8", "4"], self.ticks("r-axis"))
+        self.assertEqual([], self.console_errors())
 
-    def test_2_click_shows_the_orbit_and_its_period(self):
+    def close_orbit(self):
+        self.browser.execute_script(
+            "if (!document.getElementById('orbit').hidden)"
+            " document.getElementById('orbit-close').click()")
+
+    def click_column(self, column, y=400):
+        """A click on the diagram at a cell, whatever the diagram's size on the screen."""
+        overlay = self.browser.find_element(By.ID, "overlay")
+        box = self.rectangle("overlay")
+        width, height = box["right"] - box["left"], box["bottom"] - box["top"]
+        ActionChains(self.browser).move_to_element_with_offset(
+            overlay, int(((column + 0.5) / COLUMNS - 0.5) * width),
+            int(((y + 0.5) / ROWS - 0.5) * height)).click().perform()
+
+    def wait_for_orbit(self, points):
+        """The panel once it lists points values; their rows as [n, x(n)]."""
+        def listed():
+            if not self.browser.find_element(By.ID, "orbit").is_displayed():
+                return None
+            rows = self.browser.execute_script(
+                "return [...document.querySelectorAll('#orbit-values tbody tr')]"
+                ".map((row) => [...row.cells].map((cell) => cell.textContent))")
+            return rows if len(rows) == points else None
+        return self.wait_for(listed)
+
+    def test_2_click_shows_the_orbit_its_measures_and_its_table(self):
         self.assertEqual("ready", self.open("/"))
+        self.addCleanup(self.close_orbit)
         # Column 699 of 2.8 to 4 is r = 3.4995...: the period-4 window.
-        overlay, x, y = self.overlay_point(699, 400)
-        ActionChains(self.browser).move_to_element_with_offset(overlay, x, y).click().perform()
-        panel = self.browser.find_element(By.ID, "orbit")
-        WebDriverWait(self.browser, WAIT_SECONDS).until(lambda browser: panel.is_displayed())
+        self.click_column(699)
+        rows = self.wait_for_orbit(1000)
         r_text = self.browser.find_element(By.ID, "orbit-r").text
         self.assertTrue(r_text.startswith("3.499"), r_text)
         orbit = json.loads(self.fetch("/orbit", {"r": r_text, "x0": "0.3", "skip": "1000",
                                                  "points": "1000"}))
-        period = self.browser.find_element(By.ID, "orbit-period").text
-        self.assertEqual(("4", "4"), (period, str(orbit["period"])))
-        values = self.browser.find_elements(By.CSS_SELECTOR, "#orbit-values li")
-        self.assertEqual(orbit["values"][0], values[0].text)
-        if SCREENSHOT:
-            self.browser.save_screenshot(SCREENSHOT)
+        text = lambda element_id: self.browser.find_element(By.ID, element_id).text
+        self.assertEqual(("4", "4", "4", "4"), (text("orbit-period"), str(orbit["period"]),
+                                                text("orbit-cycle"), str(orbit["cycle"])))
+        self.assertEqual(orbit["lyapunov"], text("orbit-lyapunov"))
+        # The multiplier where the server gives one.
+        multiplier = self.browser.find_element(By.ID, "orbit-multiplier-item")
+        self.assertEqual("multiplier" in orbit, multiplier.is_displayed())
+        if "multiplier" in orbit:
+            self.assertEqual(str(orbit["multiplier"]), text("orbit-multiplier"))
+        # One value a row, after its n, in a list no wider than its box.
+        self.assertEqual([[str(1000 + k), value] for k, value in enumerate(orbit["values"])], rows)
+        self.assertTrue(self.browser.execute_script(
+            "const box = document.querySelector('#orbit .values');"
+            "return box.scrollWidth <= box.clientWidth"))
+
+        # Fewer points, and their table as the sweep writes it.
+        points = self.browser.find_element(By.ID, "orbit-points")
+        points.clear()
+        points.send_keys("300", Keys.ENTER)
+        self.wait_for_orbit(300)
+        with tempfile.TemporaryDirectory() as downloads:
+            self.browser.execute_cdp_cmd("Page.setDownloadBehavior",
+                                         {"behavior": "allow", "downloadPath": downloads})
+            self.browser.find_element(By.ID, "orbit-download").click()
+            finished = lambda: [name for name in os.listdir(downloads) if name.endswith(".tsv")]
+            name = self.wait_for(finished)[0]
+            with open(os.path.join(downloads, name), "rb") as table:
+                downloaded = table.read()
+        self.assertEqual(self.sweep("--r", r_text, "--x0", "0.3", "--skip", "1000",
+                                    "--points", "300", "--digits", "21"), downloaded)
+        self.assertEqual([], self.console_errors())
 
     def test_3_a_window_1e_18_wide_has_distinct_r_values(self):
         self.assertEqual("ready", self.open("/?from=3.5699456718&to=3.569945671800000001"))
-        texts = self.browser.execute_script("return frame.rTexts")
+        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
         self.assertEqual(COLUMNS, len(set(texts)))
         self.assertEqual(["3.5699456718", "3.569945671800000001"], [texts[0], texts[-1]])
         # What the hover shows is the column's own text.
@@ -228,19 +366,28 @@ class Explorer(unittest.TestCase):
         column = (high - low) / (COLUMNS - 1)
         self.assertLess(abs(Fraction(view["from"]) - (low + 300 * column)), column * 11 / 10)
         self.assertLess(abs(Fraction(view["to"]) - (low + 900 * column)), column * 11 / 10)
-        texts = self.browser.execute_script("return frame.rTexts")
+        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
         self.assertEqual([view["from"], view["to"]], [texts[0], texts[-1]])
         self.assertEqual(COLUMNS, len(set(texts)))
+        self.assertEqual([], self.console_errors())
+
+    def wheel(self, column, y, delta):
+        overlay = self.browser.find_element(By.ID, "overlay")
+        client_x, client_y = self.client_point(column, y)
+        self.browser.execute_script(
+            "arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: arguments[3],"
+            " bubbles: true, cancelable: true, clientX: arguments[1], clientY: arguments[2]}))",
+            overlay, client_x, client_y, delta)
+
+    def wait_for_new_view(self, old):
+        self.wait_for(lambda: self.view() != old)
+        self.assertEqual("ready", self.wait_for_state())
+        return self.view()
 
     def test_4_wheel_zooms_about_the_cursor(self):
         self.assertEqual("ready", self.open("/"))
-        overlay = self.browser.find_element(By.ID, "overlay")
-        client_x, client_y = self.client_point(600, 400)
         for _ in range(3):
-            self.browser.execute_script(
-                "arguments[0].dispatchEvent(new WheelEvent('wheel', {deltaY: -100, bubbles: true,"
-                " cancelable: true, clientX: arguments[1], clientY: arguments[2]}))",
-                overlay, client_x, client_y)
+            self.wheel(600, 400, -100)
         self.assertEqual("ready", self.wait_for_state())
         view = self.view()
         width = Fraction(view["to"]) - Fraction(view["from"])
@@ -258,6 +405,70 @@ class Explorer(unittest.TestCase):
         self.browser.find_element(By.TAG_NAME, "body").send_keys(Keys.BACKSPACE)
         self.assertEqual("ready", self.wait_for_state())
         self.assertEqual(("2.8", "4"), (self.view()["from"], self.view()["to"]))
+        self.assertEqual([], self.console_errors())
+
+    def test_7_the_wheel_zooms_by_its_delta_within_the_maps_range(self):
+        self.assertEqual("ready", self.open("/"))
+        start = self.view()
+        # A horizontal swipe does nothing; a touchpad's small delta zooms a little.
+        self.wheel(600, 400, 0)
+        self.wheel(600, 400, -10)
+        view = self.wait_for_new_view(start)
+        width = float(Fraction(view["to"]) - Fraction(view["from"]))
+        self.assertAlmostEqual(1.2 * 0.8 ** 0.1, width, delta=1e-4)
+        # Out as far as it goes: r to [0, 4], x to [0, 1], and no further.
+        for _ in range(3):
+            self.wheel(300, 100, 500)
+        self.wait_for(lambda: self.view()["from"] == "0")
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(("0", "4", "0", "1"), tuple(self.view()[name] for name in
+                                                     ("from", "to", "x-from", "x-to")))
+        self.assertEqual([], self.console_errors())
+
+    def test_8_the_focused_plot_answers_keys_and_back_stays_on_the_first_view(self):
+        self.assertEqual("ready", self.open("/"))
+        self.addCleanup(self.close_orbit)
+        self.browser.execute_script("document.getElementById('overlay').focus()")
+        keys = lambda *pressed: ActionChains(self.browser).send_keys(*pressed).perform()
+        start = self.view()
+        keys(Keys.ARROW_RIGHT)
+        view = self.wait_for_new_view(start)
+        # A tenth of the window, exactly.
+        self.assertEqual(("2.92", "4.12", "0", "1"), tuple(view[name] for name in
+                                                           ("from", "to", "x-from", "x-to")))
+        keys(Keys.ARROW_UP)
+        view = self.wait_for_new_view(view)
+        self.assertEqual(("0.1", "1.1"), (view["x-from"], view["x-to"]))
+        keys("+")
+        zoomed = self.wait_for_new_view(view)
+        width = lambda v: Fraction(v["to"]) - Fraction(v["from"])
+        self.assertAlmostEqual(0.8, float(width(zoomed) / width(view)), delta=1e-4)
+        keys("-")
+        unzoomed = self.wait_for_new_view(zoomed)
+        self.assertAlmostEqual(1, float(width(unzoomed) / width(view)), delta=1e-4)
+        # Enter: the orbit at the cursor, here none, so the middle column.
+        keys(Keys.ENTER)
+        self.wait_for_orbit(1000)
+        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
+        self.assertEqual(texts[COLUMNS // 2], self.browser.find_element(By.ID, "orbit-r").text)
+        self.assertEqual([], self.console_errors())
+
+        # A first view: Back is off, and Backspace leaves the page where it is,
+        # as the next key shows.
+        first_tab = self.browser.current_window_handle
+        self.browser.switch_to.new_window("tab")
+        try:
+            self.assertEqual("ready", self.open("/?from=3.5&to=3.6"))
+            self.assertFalse(self.browser.find_element(By.ID, "back").is_enabled())
+            body = self.browser.find_element(By.TAG_NAME, "body")
+            body.send_keys(Keys.BACKSPACE)
+            body.send_keys(Keys.HOME)
+            self.wait_for(lambda: self.view().get("from") == "2.8")
+            self.assertEqual("ready", self.wait_for_state())
+            self.assertTrue(self.browser.find_element(By.ID, "back").is_enabled())
+        finally:
+            self.browser.close()
+            self.browser.switch_to.window(first_tab)
 
     def client_point(self, column, y):
         box = self.browser.execute_script(
@@ -298,6 +509,146 @@ class Explorer(unittest.TestCase):
         top = lines[1].split("\t")
         self.assertEqual(counts[-1], [int(count) for count in top[2:]])
         self.assertEqual(1 + ROWS, len(lines))
+
+    def test_9_the_page_fits_the_window(self):
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        for width, height in VIEWPORTS:
+            with self.subTest(viewport=(width, height)):
+                self.set_viewport(width, height)
+                self.assertEqual("ready", self.open("/"))
+                self.wait_for_measures()
+                for element_id in ["canvas-box", "lambda", "readout", "x-title", "r-title"]:
+                    self.assert_within_viewport(self.rectangle(element_id), element_id)
+                for tick in self.tick_boxes("r-axis") + self.tick_boxes("x-axis"):
+                    self.assert_within_viewport(tick, tick["text"])
+                self.check_round_ticks("r-axis", "r-title", "2.8", "4")
+
+                # The orbit opens beside the diagram, which makes room for it.
+                self.click_column(699)
+                self.wait_for_orbit(1000)
+                panel = self.rectangle("orbit")
+                self.assert_within_viewport(panel, "orbit")
+                self.assert_within_viewport(self.rectangle("orbit-series"), "orbit-series")
+                self.assertLessEqual(self.rectangle("canvas-box")["right"], panel["left"])
+                for tick in self.tick_boxes("r-axis"):
+                    self.assertLessEqual(tick["right"], panel["left"], tick["text"])
+                self.close_orbit()
+                self.assertFalse(self.browser.find_element(By.ID, "orbit").is_displayed())
+        self.assertEqual([], self.console_errors())
+
+    def test_10a_a_window_1e_29_wide_has_round_ticks_and_fit_x_finds_its_points(self):
+        low, high = "3.5699456718", "3.56994567180000000000000000001"
+        self.assertEqual("ready", self.open(f"/?from={low}&to={high}"))
+        labels = self.check_round_ticks("r-axis", "r-title", low, high)
+        self.assertTrue(all(label == "0" or "×10⁻" in label for label in labels), labels)
+        self.assertEqual("r − 3.5699456718", self.browser.find_element(By.ID, "r-title").text)
+        whole = self.view()
+
+        self.browser.find_element(By.TAG_NAME, "body").send_keys("f")
+        view = self.wait_for_new_view(whole)
+        self.assertEqual((low, high), (view["from"], view["to"]))
+        # The points of the whole interval's frame are all within the new x
+        # window, which is little wider than they are.
+        rows = [row for row, counts in enumerate(self.density_of(whole)) if any(counts)]
+        extent = (Fraction(rows[0], ROWS), Fraction(rows[-1] + 1, ROWS))
+        fitted = (Fraction(view["x-from"]), Fraction(view["x-to"]))
+        self.assertTrue(fitted[0] <= extent[0] and extent[1] <= fitted[1], (fitted, extent))
+        self.assertLess(fitted[1] - fitted[0],
+                        (extent[1] - extent[0]) * Fraction(11, 10) + Fraction(2, ROWS))
+        self.check_round_ticks("x-axis", "x-title", view["x-from"], view["x-to"])
+        self.check_picture_is_the_counts(view)
+        # The button does the same; the fitted window is an entry of its own.
+        self.browser.back()
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(whole, self.view())
+        self.browser.find_element(By.ID, "fit-x").click()
+        self.assertEqual(view, self.wait_for_new_view(whole))
+        self.assertEqual([], self.console_errors())
+
+    def test_10b_fit_x_follows_a_fixed_point_10_9_wide_in_one_press(self):
+        # x* = 1 - 1/r there, its extent about 10^-10: fit x narrows the window
+        # to it step after step, each frame telling the points' rows.
+        low, high = "2.9", "2.900000001"
+        self.assertEqual("ready", self.open(f"/?from={low}&to={high}"))
+        start = self.view()
+        self.browser.find_element(By.TAG_NAME, "body").send_keys("f")
+        self.wait_for(lambda: self.view() != start
+                      and Fraction(self.view()["x-to"]) - Fraction(self.view()["x-from"])
+                      < Fraction(1, 10 ** 9))
+        self.assertEqual("ready", self.wait_for_state())
+        view = self.view()
+        fixed = (1 - 1 / Fraction(low), 1 - 1 / Fraction(high))
+        fitted = (Fraction(view["x-from"]), Fraction(view["x-to"]))
+        self.assertTrue(fitted[0] < fixed[0] and fixed[1] < fitted[1], (fitted, fixed))
+        self.assertLess(fitted[1] - fitted[0], 3 * (fixed[1] - fixed[0]))
+        self.check_round_ticks("x-axis", "x-title", view["x-from"], view["x-to"])
+        self.assertIn(" − 0.655172413", self.browser.find_element(By.ID, "x-title").text)
+        # One press, one entry: Back returns to the whole interval.
+        self.browser.back()
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(start, self.view())
+        self.assertEqual([], self.console_errors())
+
+    def test_11_the_lambda_strip_is_the_sweeps_measures(self):
+        self.assertEqual("ready", self.open("/"))
+        self.wait_for_measures()
+        view = self.view()
+        options = {"from": view["from"], "to": view["to"], "r-count": str(COLUMNS),
+                   "x0": view["x0"], "skip": view["skip"], "points": view["points"]}
+        text = self.fetch("/measure", options)
+        self.assertEqual(self.sweep(*[word for name, value in options.items()
+                                      for word in (f"--{name}", value)], "--measure"), text)
+        lines = text.decode().splitlines()
+        names = lines[0].lstrip("# ").split("\t")
+        rows = [dict(zip(names, line.split("\t"))) for line in lines[1:]]
+        shown = self.module_value(
+            "lambda.js", "m.currentMeasures().rows.map((row) => [row.r, row.lyapunov, row.period])")
+        self.assertEqual([[row["r"], row["lyapunov"], int(row["period"])] for row in rows], shown)
+
+        # Each column's bar on its side of the zero line, in its period's colour.
+        zero = self.module_value("lambda.js", "m.currentMeasures().zeroY")
+        above, below = self.browser.execute_script(
+            "const context = document.getElementById('lambda').getContext('2d');"
+            "const line = (y) => [...Array(1200).keys()].map((c) =>"
+            " Array.from(context.getImageData(c, y, 1, 1).data.slice(0, 3)).join(','));"
+            "return [line(arguments[0] - 3), line(arguments[0] + 3)];", zero)
+        white = "255,255,255"
+        colours = {}
+        for column, row in enumerate(rows):
+            value = float(row["lyapunov"])
+            if abs(value) < 0.2:  # a bar of a few pixels at least
+                continue
+            bar, other = (above, below) if value > 0 else (below, above)
+            self.assertNotEqual(white, bar[column], row)
+            self.assertEqual(white, other[column], row)
+            kind = row["period"] if row["period"] != "0" else "chaos"
+            colours.setdefault(kind, set()).add(bar[column])
+        for kind in ("2", "4", "chaos"):
+            self.assertEqual(1, len(colours[kind]), (kind, colours.get(kind)))
+        self.assertEqual(3, len(colours["2"] | colours["4"] | colours["chaos"]), colours)
+
+        # The hover names the column's exponent and period.
+        overlay, x, y = self.overlay_point(699, 400)
+        ActionChains(self.browser).move_to_element_with_offset(overlay, x, y).perform()
+        self.assertIn(f"λ = {rows[699]['lyapunov']}, period 4",
+                      self.browser.find_element(By.ID, "readout").text)
+        self.assertEqual([], self.console_errors())
+
+    @unittest.skipUnless(SCREENSHOTS, "no folder for the screenshots")
+    def test_12_screenshots(self):
+        """The README's pictures, at the viewport of a 1400 x 1000 window."""
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        self.set_viewport(*VIEWPORTS[0])
+        self.assertEqual("ready", self.open("/"))
+        self.wait_for_measures()
+        self.browser.save_screenshot(os.path.join(SCREENSHOTS, "explorer.png"))
+        deep = "/?from=2.9&to=2.900000001"
+        self.assertEqual("ready", self.open(deep))
+        self.browser.find_element(By.ID, "fit-x").click()
+        self.wait_for(lambda: self.view()["x-from"] != "0")
+        self.assertEqual("ready", self.wait_for_state())
+        self.wait_for_measures()
+        self.browser.save_screenshot(os.path.join(SCREENSHOTS, "explorer-deep.png"))
 
     def test_5_a_bad_parameter_shows_the_message(self):
         self.assertEqual("refused", self.open("/?skip=abc"))

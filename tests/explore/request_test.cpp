@@ -14,6 +14,7 @@
 #include "explore/frame_bodies.h"
 #include "explore/frame_request.h"
 #include "explore/host_check.h"
+#include "explore/measure_body.h"
 #include "explore/orbit_body.h"
 #include "explore/page_files.h"
 #include "explore/query.h"
@@ -209,12 +210,47 @@ TEST(Frames, CountsAreTheTextsCounts) {
   EXPECT_EQ(4u + length + 4 * 7 * 4, body->size());
 }
 
+// The bytes of GET /measure are the sweep's --measure, whatever the threads,
+// with the digits asked for or without.
+TEST(Frames, MeasureTextIsTheSweepsOutput) {
+  for (const char* digits : {"", "&digits=12"}) {
+    const request_target target = parse_target(
+        std::string("/measure?from=2.9&to=4&r-count=23&skip=300&points=64&x0=0.25") + digits);
+    std::atomic<bool> stopped{false};
+    const auto text = measure_text(measure_options(target.parameters, 3, frame_limits{}), stopped);
+    ASSERT_TRUE(text) << digits;
+    EXPECT_EQ(sweep_output(std::string("--from 2.9 --to 4 --r-count 23 --skip 300 --points 64 "
+                                       "--x0 0.25 --measure") +
+                           (*digits ? " --digits 12" : "")),
+              *text);
+    EXPECT_EQ(24u, lines_of(*text).size());
+  }
+}
+
+// An orbit is held whole for its measures, so its points have the orbit's
+// cap, and the steps the frames'.
+TEST(MeasureRequests, AreRefusedWithTheMessage) {
+  const frame_limits limits{.cells = 100, .steps = 10'000, .orbit_points = 50};
+  for (const auto& [target, message] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"/measure?points=51", "--points: 51 points, more than the 50 an orbit may have"},
+           {"/measure?r-count=10&skip=951&points=50",
+            "--r-count, --skip, --points: 10010 steps, more than the 10000 a request may take"},
+           {"/measure?density=4x4", "unknown parameter: density"},
+           {"/measure?digits=22", "--digits: not from 1 to 21: 22"},
+       }) {
+    EXPECT_EQ(message, message_of([&] {
+                measure_options(parse_target(target).parameters, 2, limits);
+              })) << target;
+  }
+}
+
 TEST(Frames, StoppedBeforeTheirEndHaveNoBody) {
   std::atomic<bool> stopped{true};
   const sweep_options options = density_options({}, 2, frame_limits{});
   EXPECT_FALSE(density_text(options, stopped));
   EXPECT_FALSE(density_counts(options, stopped));
   EXPECT_FALSE(orbit_json(orbit_options({{"r", "3.2"}}, frame_limits{}), stopped));
+  EXPECT_FALSE(measure_text(measure_options({}, 2, frame_limits{}), stopped));
 }
 
 // The period-2 orbit of 3.2: its values the program's own x(n), each to 21
@@ -246,6 +282,26 @@ TEST(Page, FilesAreServedByPath) {
   EXPECT_NE(std::string_view::npos, find_page_file("/")->body.find("/explorer.js"));
   EXPECT_EQ(nullptr, find_page_file("/../etc/passwd"));
   EXPECT_EQ(nullptr, find_page_file("/index.htm"));
+  ASSERT_NE(nullptr, find_page_file("/favicon.svg"));
+  EXPECT_EQ("image/svg+xml", find_page_file("/favicon.svg")->content_type);
+}
+
+// Every module a script imports is among the files, so that none is missing
+// from the list the build embeds.
+TEST(Page, ModulesImportedAreServed) {
+  int imports = 0;
+  for (const page_file& file : embedded_files()) {
+    if (!file.path.ends_with(".js")) continue;
+    EXPECT_EQ("text/javascript; charset=utf-8", file.content_type) << file.path;
+    for (std::size_t at = file.body.find("from \"./"); at != std::string_view::npos;
+         at = file.body.find("from \"./", at + 1)) {
+      const std::size_t name = at + 8;  // after from "./
+      const std::string_view imported = file.body.substr(name, file.body.find('"', name) - name);
+      EXPECT_NE(nullptr, find_page_file("/" + std::string(imported))) << file.path << ": " << imported;
+      ++imports;
+    }
+  }
+  EXPECT_GT(imports, 10);
 }
 
 }  // namespace

@@ -27,6 +27,19 @@ _arguments = _arguments[1:] if SMOKE else _arguments
 SWEEP = _arguments[1:_arguments.index("--explore")]
 EXPLORE = _arguments[_arguments.index("--explore") + 1:]
 START_SECONDS = 120  # wine's first start makes its prefix
+# How long a case waits for what it expects (work under way, work stopped, an
+# exit) before it fails: on two processors shared with other tests, seconds
+# can pass before the server is given any time at all.
+DEADLINE_SECONDS = 120
+
+
+def wait_until(condition, what, interval=0.05):
+    """Polls condition() until it is true; fails naming `what` past the deadline."""
+    deadline = time.monotonic() + DEADLINE_SECONDS
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"after {DEADLINE_SECONDS} s, still not {what}")
+        time.sleep(interval)
 
 
 class Server:
@@ -73,6 +86,35 @@ class Server:
         with open(f"/proc/{self.process.pid}/stat") as stat:
             fields = stat.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_until_idle(self):
+        """Waits until the server's processor time stands still for a second."""
+        quiet_since = [time.monotonic(), self.cpu_seconds()]
+
+        def idle():
+            now, spent = time.monotonic(), self.cpu_seconds()
+            if spent - quiet_since[1] > 0.02:
+                quiet_since[:] = [now, spent]
+            return now - quiet_since[0] >= 1.0
+
+        wait_until(idle, "idle")
+        return self.cpu_seconds()
+
+    def exit_with_usage(self):
+        """Waits for the process's end: its status, its standard error and the
+        processor time it spent in all."""
+        result = []
+
+        def ended():
+            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            if pid:
+                result.append((os.waitstatus_to_exitcode(status), usage))
+            return bool(result)
+
+        wait_until(ended, "ended")
+        (code, usage), = result
+        self.process.returncode = code
+        return code, self.process.stderr.read(), usage.ru_utime + usage.ru_stime
 
     def stop(self):
         if self.process.poll() is None:
@@ -207,20 +249,41 @@ class Load(ServerCase):
     # steps, seconds on two processors.
     HEAVY = "/density?from=3.9&to=4&r-count=1200&skip=800000&points=100"
 
+    @classmethod
+    def setUpClass(cls):
+        # What the whole heavy frame costs in processor time, measured once:
+        # work stopped early is held to a fraction of it, which no load on the
+        # machine changes.
+        server = Server(processors=cls.processors())
+        try:
+            before = server.cpu_seconds()
+            status, _, _ = server.get(cls.HEAVY, timeout=DEADLINE_SECONDS)
+            assert status == 200, status
+            cls.heavy_cpu_seconds = server.cpu_seconds() - before
+        finally:
+            server.stop()
+
+    @staticmethod
+    def processors():
+        return set(sorted(os.sched_getaffinity(0))[:2])
+
     def setUp(self):
-        self.server = Server(processors=set(sorted(os.sched_getaffinity(0))[:2]))
+        self.server = Server(processors=self.processors())
+
+    def send_heavy(self, connection):
+        connection.sendall(f"GET {self.HEAVY} HTTP/1.1\r\nHost: {self.server.host}:"
+                           f"{self.server.port}\r\n\r\n".encode())
+        before = self.server.cpu_seconds()
+        wait_until(lambda: self.server.cpu_seconds() - before > 0.1, "computing the frame")
+        return before
 
     def test_a_client_gone_mid_frame_stops_its_work(self):
         with socket.create_connection((self.server.host, self.server.port)) as s:
-            s.sendall(f"GET {self.HEAVY} HTTP/1.1\r\nHost: {self.server.host}:{self.server.port}"
-                      "\r\n\r\n".encode())
-            time.sleep(0.3)
-            self.assertGreater(self.server.cpu_seconds(), 0.2)
-        # Once the server has seen the close, it spends next to no time.
-        time.sleep(0.3)
-        before = self.server.cpu_seconds()
-        time.sleep(1.0)
-        self.assertLess(self.server.cpu_seconds() - before, 0.2)
+            before = self.send_heavy(s)
+        # Once the server has seen the close, it stops: far less than the frame.
+        spent = self.server.wait_until_idle() - before
+        self.assertLess(spent, self.heavy_cpu_seconds / 2,
+                        f"the whole frame takes {self.heavy_cpu_seconds} s")
         status, _, _ = self.server.get("/density?density=2x2&r-count=2")
         self.assertEqual(200, status)
 
@@ -231,7 +294,7 @@ class Load(ServerCase):
         results = [None] * 20
 
         def fetch(k):
-            results[k] = self.server.get("/density?" + query(options), timeout=120)
+            results[k] = self.server.get("/density?" + query(options), timeout=DEADLINE_SECONDS)
 
         threads = [threading.Thread(target=fetch, args=(k,)) for k in range(20)]
         for thread in threads:
@@ -243,24 +306,23 @@ class Load(ServerCase):
             self.assertEqual(expected, body)
 
     def test_a_slow_client_holds_nobody_up(self):
+        # The half-sent request never ends: a server that waited for it would
+        # let the second request's deadline pass.
         with socket.create_connection((self.server.host, self.server.port)) as s:
             s.sendall(b"GET /density HTTP/1.1\r\nHo")
-            started = time.monotonic()
-            status, _, _ = self.server.get("/density?density=2x2&r-count=2")
+            status, _, _ = self.server.get("/density?density=2x2&r-count=2",
+                                           timeout=DEADLINE_SECONDS)
             self.assertEqual(200, status)
-            self.assertLess(time.monotonic() - started, 5)
 
     def test_sigterm_during_a_frame_ends_it_with_status_0(self):
-        connection = socket.create_connection((self.server.host, self.server.port))
-        connection.sendall(f"GET {self.HEAVY} HTTP/1.1\r\nHost: {self.server.host}:"
-                           f"{self.server.port}\r\n\r\n".encode())
-        time.sleep(0.2)
-        started = time.monotonic()
-        self.server.process.send_signal(signal.SIGTERM)
-        _, errors = self.server.process.communicate(timeout=10)
-        connection.close()
-        self.assertEqual((0, b""), (self.server.process.returncode, errors))
-        self.assertLess(time.monotonic() - started, 3)
+        with socket.create_connection((self.server.host, self.server.port)) as connection:
+            self.send_heavy(connection)
+            self.server.process.send_signal(signal.SIGTERM)
+            code, errors, spent = self.server.exit_with_usage()
+        self.assertEqual((0, b""), (code, errors))
+        # The frame was stopped, not finished before the exit.
+        self.assertLess(spent, self.heavy_cpu_seconds / 2,
+                        f"the whole frame takes {self.heavy_cpu_seconds} s")
 
 
 @unittest.skipIf(SMOKE, "native only")
@@ -268,7 +330,7 @@ class CommandLine(unittest.TestCase):
     def test_sigint_ends_it_with_status_0_and_no_message(self):
         server = Server()
         server.process.send_signal(signal.SIGINT)
-        _, errors = server.process.communicate(timeout=10)
+        _, errors = server.process.communicate(timeout=DEADLINE_SECONDS)
         self.assertEqual((0, b""), (server.process.returncode, errors))
 
     def test_a_second_stop_signal_while_it_stops_still_ends_with_status_0(self):
@@ -282,7 +344,7 @@ class CommandLine(unittest.TestCase):
             while time.perf_counter() < delay_until:
                 pass
             server.process.send_signal(signal.SIGTERM)
-            _, errors = server.process.communicate(timeout=10)
+            _, errors = server.process.communicate(timeout=DEADLINE_SECONDS)
             self.assertEqual((0, b""), (server.process.returncode, errors),
                              f"attempt {attempt}")
 
@@ -302,7 +364,7 @@ class CommandLine(unittest.TestCase):
         try:
             self.assertRegex(server.url, r"^http://0\.0\.0\.0:\d+/$")
             server.process.send_signal(signal.SIGTERM)
-            _, errors = server.process.communicate(timeout=10)
+            _, errors = server.process.communicate(timeout=DEADLINE_SECONDS)
             self.assertRegex(errors.decode(),
                              r"^logistic-map-explore: warning: serving http://0\.0\.0\.0:\d+/ "
                              r"beyond this machine, to anyone who reaches it\n$")

@@ -81,6 +81,7 @@ refused=(
   "$recorder|--mark lines|bifurcation: --mark: not cascade: lines"
   "$recorder|--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
   "$recorder|--out $work/|bifurcation: --out: no file name: $work/"
+  "$recorder|--x-from 0.4 --x-to 1"$'\e'"[2Jquit|bifurcation: --x-to: not a number: 1\\x1b[2Jquit"
   "$sweep|--from abc|logistic-map-sweep: --from: not a number: abc"
   "$sweep|--to 4e0|logistic-map-sweep: --to: not a number: 4e0"
   "$sweep|--from 3..5|logistic-map-sweep: --from: not a number: 3..5"
@@ -289,7 +290,7 @@ done
 # nothing behind; the script ends by that signal.  The sweep here records
 # its process and waits.
 waiting=$work/waiting
-printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 60\n' "$work/sweep.pid" >"$waiting"
+printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 600\n' "$work/sweep.pid" >"$waiting"
 chmod +x "$waiting"
 for signal in TERM INT; do
   rm -rf "$work/stop" "$work/sweep.pid"
@@ -298,7 +299,8 @@ for signal in TERM INT; do
   env --default-signal=INT LOGISTIC_MAP_SWEEP="$waiting" "$script" --out "$work/stop/s" \
     >"$work/out" 2>"$work/err" &
   started=$!
-  for ((k = 0; k < 100; k++)); do
+  # Deadlines, not delays: on two busy processors the start can take seconds.
+  for ((k = 0; k < 1200; k++)); do
     [[ -s $work/sweep.pid ]] && break
     sleep 0.1
   done
@@ -306,7 +308,10 @@ for signal in TERM INT; do
   wait "$started"
   status=$?
   sweep_pid=$(cat "$work/sweep.pid" 2>/dev/null)
-  sleep 0.2
+  for ((k = 0; k < 600; k++)); do
+    [[ -n $sweep_pid ]] && kill -0 "$sweep_pid" 2>/dev/null || break
+    sleep 0.1
+  done
   if [[ -z $sweep_pid ]]; then
     fail_case "SIG$signal: the sweep never started"
   elif kill -0 "$sweep_pid" 2>/dev/null; then

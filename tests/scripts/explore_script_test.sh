@@ -40,3 +40,12 @@ if [[ $status != 0 ]] || pgrep -g "$script" >/dev/null; then
   echo "FAILED: after SIGINT, status $status, or the explorer still runs"
   exit 1
 fi
+
+# --help: the explorer's usage on standard output, status 0, as the explorer gives it.
+help_status=0
+help=$("$source_dir/scripts/explore" --help 2>/dev/null) || help_status=$?
+expected=$("$source_dir/build/release/logistic-map-explore" --help)
+if [[ $help_status != 0 || $help != "$expected" ]]; then
+  echo "FAILED: scripts/explore --help: status $help_status, printed '$help'"
+  exit 1
+fi

@@ -54,6 +54,9 @@ const process_case cases[] = {
      "logistic-map-sweep: --steps: not a number: many\n", 1, 0},
     {"UnknownOption", with_arguments("--out diagram"),
      "logistic-map-sweep: unknown option: --out\n", 1, 0},
+    // A control character in an argument is quoted: the message stays one line.
+    {"ControlCharactersQuoted", run_options{.arguments = {"--x0=0.3\ninjected line\t\x1b[2J"}},
+     "logistic-map-sweep: --x0: not a number: 0.3\\ninjected line\\t\\x1b[2J\n", 1, 0},
     // The refusals of the measures, digits and windows, with work that would be long.
     {"DigitsZero", with_arguments("--r-count 100000 --measure --digits 0"),
      "logistic-map-sweep: --digits: not from 1 to 21: 0\n", 1, 0},

@@ -1,0 +1,34 @@
+#include "explore/measure_body.h"
+
+#include <cerrno>
+
+#include "sweep/run.h"
+#include "sweep/text_sink.h"
+
+namespace {
+
+// Memory that refuses the next write once stopped is set: the sweep's
+// writer then stops its workers, as it does when standard output fails.
+class stoppable_sink final : public text_sink {
+ public:
+  stoppable_sink(std::string& text, const std::atomic<bool>& stopped)
+      : text_(text), stopped_(stopped) {}
+  int write(std::string_view text) override {
+    if (stopped_) return ECANCELED;
+    text_.append(text);
+    return 0;
+  }
+
+ private:
+  std::string& text_;
+  const std::atomic<bool>& stopped_;
+};
+
+}  // namespace
+
+std::optional<std::string> measure_text(const sweep_options& options, std::atomic<bool>& stopped) {
+  std::string text;
+  stoppable_sink sink(text, stopped);
+  if (run_sweep(options, sink) != 0 || stopped) return std::nullopt;
+  return text;
+}
