@@ -42,7 +42,12 @@ anew, with r bounds as exact decimals down to the last bit of the
 extended format.
 
 The Python module logistic_map gives the same values to numpy, as
-longdouble arrays bit for bit, with the measures and the density counts.]])
+longdouble arrays bit for bit, with the measures and the density counts.
+
+logistic-map-locate prints the period-doubling cascade (each doubling,
+each superstable r, Feigenbaum's delta and alpha) and every periodic
+window of a period with its kneading word, each value enclosed with a
+bound on its error and printed only to the digits the bound guarantees.]])
 # A static program needs nothing at run time; a shared one gets its
 # dependencies from the libraries it links. The diagram program is Python's,
 # and draws with gnuplot, which only it needs.

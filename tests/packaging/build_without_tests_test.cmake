@@ -16,6 +16,7 @@ function(build_without_tests build source program)
   endif()
   expect_dialogue("${build}/${program}" "" "\n" "${build}")
   expect_sweep("${build}/${program}-sweep" "" "\n" "${build}")
+  expect_locate("${build}/${program}-locate" "" "\n" "${build}")
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")

@@ -94,6 +94,15 @@ function(expect_explorer_usage program emulator line_end scratch)
     "${text}${line_end}" --help)
 endfunction()
 
+# The locator writes the first rows of the cascade; line_end as for expect_dialogue.
+function(expect_locate program emulator line_end scratch)
+  set(rows "# k\tperiod\tonset\tsuperstable\tdelta\talpha" "0\t1\t1\t2.0000\t-\t-"
+    "1\t2\t3.0000\t3.2361\t-\t-" "# delta -")
+  list(JOIN rows "${line_end}" table)
+  expect_run("write the cascade's rows" "${program}" "${emulator}" "${scratch}" ""
+    "${table}${line_end}" --cascade 1 --digits 5)
+endfunction()
+
 # The man page's first line names the program, section 1, the release date
 # of the changelog's latest entry and this version.
 function(expect_man_page path name version release_date)
@@ -106,7 +115,7 @@ function(expect_man_page path name version release_date)
   endif()
 endfunction()
 
-# A Unix install under root (a prefix such as /usr): the two programs, their
+# A Unix install under root (a prefix such as /usr): the programs, their
 # man pages naming this version, the licence as the copyright file, the
 # README and the changelog (its latest entry this version), compressed, for a
 # static build the lintian override, and the Python module where the build
@@ -116,8 +125,9 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   set(doc share/doc/logistic-map)
   set(man share/man/man1)
   set(files bin/logistic-map bin/logistic-map-sweep bin/logistic-map-bifurcation
-    bin/logistic-map-explore ${man}/logistic-map.1.gz ${man}/logistic-map-sweep.1.gz
-    ${man}/logistic-map-bifurcation.1.gz ${man}/logistic-map-explore.1.gz
+    bin/logistic-map-explore bin/logistic-map-locate ${man}/logistic-map.1.gz
+    ${man}/logistic-map-sweep.1.gz ${man}/logistic-map-bifurcation.1.gz
+    ${man}/logistic-map-explore.1.gz ${man}/logistic-map-locate.1.gz
     ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
   if(static)
     list(APPEND files share/lintian/overrides/logistic-map)
@@ -148,11 +158,14 @@ function(expect_unix_tree root version source_dir static emulator scratch)
     "${version}" "${release_date}")
   expect_man_page("${root}/${man}/logistic-map-explore.1.gz" logistic-map-explore "${version}"
     "${release_date}")
+  expect_man_page("${root}/${man}/logistic-map-locate.1.gz" logistic-map-locate "${version}"
+    "${release_date}")
 
   expect_dialogue("${root}/bin/logistic-map" "${emulator}" "\n" "${scratch}")
   expect_sweep("${root}/bin/logistic-map-sweep" "${emulator}" "\n" "${scratch}")
   expect_diagram("${root}/bin" "${emulator}" "${scratch}")
   expect_explorer_usage("${root}/bin/logistic-map-explore" "${emulator}" "\n" "${scratch}")
+  expect_locate("${root}/bin/logistic-map-locate" "${emulator}" "\n" "${scratch}")
   if(PYTHON_MODULE)
     expect_python_module("${root}/${PYTHON_MODULE}")
   endif()

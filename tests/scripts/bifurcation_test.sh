@@ -79,6 +79,7 @@ refused=(
   "$recorder|--x-from 0.4 --x-to 1;quit|bifurcation: --x-to: not a number: 1;quit"
   "$recorder|--x-from 0.5 --x-to 0.50|bifurcation: --x-to is not above --x-from: 0.50 <= 0.5"
   "$recorder|--lyapunov=yes|bifurcation: unknown option: --lyapunov=yes"
+  "$recorder|--mark lines|bifurcation: --mark: not cascade: lines"
   "$recorder|--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
   "$recorder|--out $work/|bifurcation: --out: no file name: $work/"
   "$recorder|--x-from 0.4 --x-to 1"$'\e'"[2Jquit|bifurcation: --x-to: not a number: 1\\x1b[2Jquit"
@@ -457,6 +458,27 @@ else
   wrong=$(pixels image-cells "$work/vector-svg.png" "$work/vector.matrix")
   [[ -z $wrong ]] || fail_case "--format svg: the image is not the counts: $(head -n 3 <<<"$wrong")"
 fi
+# --mark cascade: a red line at r_1 = 3 and at r_2 = 1 + sqrt 6, in the
+# column of their r within two pixels, and none left of r_1, with dots and
+# with the density; the lines come from the locator beside the sweep.
+for picture in "dots --r-count 200 --points 20" "density --r-count 1000 --points 300"; do
+  read -ra args <<<"--from 2.9 --to 3.6 --skip 500 --picture $picture"
+  rm -f "$work"/marked.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --mark cascade --out "$work/marked" 2>"$work/err"; then
+    fail_case "${args[*]} --mark cascade: failed: $(cat "$work/err")"
+    continue
+  fi
+  red=$(pixels red-columns "$work/marked.png" 60 740)
+  for r in 3 3.449489742783178; do
+    column=$(python3 -c "print(round(101 + ($r - 2.9) / 0.7 * 999))")
+    grep -qxE "$((column - 2))|$((column - 1))|$column|$((column + 1))|$((column + 2))" <<<"$red" ||
+      fail_case "${args[*]} --mark cascade: no red line at r = $r (column $column): $(tr '\n' ' ' <<<"$red")"
+  done
+  first=$(head -n 1 <<<"$red")
+  ((first >= $(python3 -c "print(round(101 + 0.1 / 0.7 * 999))") - 2)) ||
+    fail_case "${args[*]} --mark cascade: a red line left of r = 3, at column $first"
+  [[ ! -s $work/err ]] || fail_case "${args[*]} --mark cascade: standard error '$(cat "$work/err")'"
+done
 
 # The defaults that --help gives are the script's: given, they draw the same.
 help=$("$script" --help)

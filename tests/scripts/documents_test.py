@@ -1,9 +1,10 @@
 """The documents against the programs they describe.
 
-    documents_test.py SOURCE_DIR SWEEP
+    documents_test.py SOURCE_DIR SWEEP [LOCATE]
 
 Each man page is free of groff's warnings and of words twice in a row as it
-is shown, and names the others under SEE ALSO; every message the sweep gives for a table of refused invocations is
+is shown, and names the others under SEE ALSO; every message the sweep (and
+the locator) gives for a table of refused invocations is
 one that its page's DIAGNOSTICS lists, the page's placeholders standing for
 any text; and a tool that a documented command runs is one the test command
 installs.
@@ -15,7 +16,8 @@ import shlex
 import subprocess
 import sys
 
-PAGES = ("logistic-map", "logistic-map-sweep", "logistic-map-bifurcation", "logistic-map-explore")
+PAGES = ("logistic-map", "logistic-map-sweep", "logistic-map-bifurcation", "logistic-map-explore",
+         "logistic-map-locate")
 
 # Each: the sweep's arguments (its standard output to /dev/full for the last).
 REFUSED = [
@@ -26,6 +28,14 @@ REFUSED = [
     "--digits 0", "--digits 22", "--density 10x10 --x-from 0.5 --x-to 0.45",
     "--measure --density 10x10", "--r 3.9 --from 3.8", "--r-count 5 --steps 5",
     "--digits 5 --density 10x10", "--x-from 0.5",
+]
+
+# The same for the locator; with --write-error, a table it writes to /dev/full.
+LOCATE_REFUSED = [
+    "--cascade -1", "--cascade 0x", "--cascade 21", "--period 0", "--period 99999",
+    "--period 5 --from 3.9 --to 3.8", "--period 5 --to 1e99999", "--period 5 --from x",
+    "--cascade 3 --period 3", "--digits 5", "--cascade 3 --to 4", "--cascade 3 --digits 22",
+    "--bogus", "--period",
 ]
 
 failures = []
@@ -74,16 +84,16 @@ def check_pages(source):
                 failures.append(f"{name}(1): SEE ALSO does not name {other}(1)")
 
 
-def check_diagnostics(source, sweep):
-    with open(os.path.join(source, "doc", "logistic-map-sweep.1.in")) as page_file:
+def check_diagnostics(source, program, name, refused, writing):
+    with open(os.path.join(source, "doc", name + ".1.in")) as page_file:
         entries = section(page_file.read(), "DIAGNOSTICS").split(".TP\n")[1:]
     patterns = [p for p in (entry_pattern(e.split("\n", 1)[0]) for e in entries) if p]
-    cases = [(words.split(), None) for words in REFUSED] + [([], "/dev/full")]
+    cases = [(words.split(), None) for words in refused] + [(writing.split(), "/dev/full")]
     for arguments, output in cases:
         with open(output or os.devnull, "w") as out:
-            err = subprocess.run([sweep, *arguments], stdout=out, stderr=subprocess.PIPE,
+            err = subprocess.run([program, *arguments], stdout=out, stderr=subprocess.PIPE,
                                  text=True).stderr
-        message = err.rstrip("\n").removeprefix("logistic-map-sweep: ")
+        message = err.rstrip("\n").removeprefix(name + ": ")
         if not any(re.fullmatch(p, message) for p in patterns):
             failures.append(f"{' '.join(arguments)}: '{message}' is not in DIAGNOSTICS")
 
@@ -102,9 +112,11 @@ def check_tools(source):
                                     f"does not install ({package})")
 
 
-def main(source, sweep):
+def main(source, sweep, locate=None):
     check_pages(source)
-    check_diagnostics(source, sweep)
+    check_diagnostics(source, sweep, "logistic-map-sweep", REFUSED, "")
+    if locate:
+        check_diagnostics(source, locate, "logistic-map-locate", LOCATE_REFUSED, "--cascade 2")
     check_tools(source)
     for failure in failures:
         print("FAIL:", failure, file=sys.stderr)

@@ -9,6 +9,9 @@
     png_pixels.py row-shades IMAGE LEFT RIGHT TOP BOTTOM
         for each of those marked rows, the row and its number of distinct
         colours in the columns LEFT to RIGHT - 1
+    png_pixels.py red-columns IMAGE TOP BOTTOM
+        the columns that have a red pixel (red above 200, green and blue
+        below 100) in the rows TOP to BOTTOM - 1, one a line
     png_pixels.py density-cells IMAGE MATRIX LEFT TOP WIDTH
         the cells of a density matrix (a "#" line, then rows of counts, the
         first for the bottom) that the picture does not show where they
@@ -116,6 +119,11 @@ def main(command, path, *area):
             colours = set(rows[y][left:right])
             if colours != {(255, 255, 255)}:
                 print(y, len(colours))
+    elif command == "red-columns":
+        top, bottom = map(int, area)
+        for x in range(len(rows[0])):
+            if any(r > 200 and g < 100 and b < 100 for r, g, b in (row[x] for row in rows[top:bottom])):
+                print(x)
     elif command == "density-cells":
         density_cells(rows, area[0], *map(int, area[1:]))
     elif command == "image-cells":

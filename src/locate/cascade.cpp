@@ -1,0 +1,97 @@
+#include "locate/cascade.h"
+
+#include <string_view>
+
+#include "locate/kneading.h"
+#include "locate/located.h"
+#include "locate/multiplier_point.h"
+#include "locate/orbit_enclosure.h"
+#include "locate/real_arithmetic.h"
+#include "locate/superstable.h"
+
+namespace {
+
+// f^(P/2)(1/2) - 1/2 over every r of the enclosure of R_k.
+enclosure half_period_distance(enclosure superstable, std::int64_t period) {
+  const ball half = exact_ball(power_of_two(-1));
+  return covering_enclosure(ball_difference(
+      enclose_orbit(covering_ball(superstable), half, period / 2).value, half));
+}
+
+extended_real centre(enclosure e) { return scaled(plus(e.low, e.high), -1); }
+
+// delta_k - (delta_k - delta_(k-1))^2 / (delta_k - 2 delta_(k-1) + delta_(k-2))
+extended_real aitken(extended_real a, extended_real b, extended_real c) {
+  const extended_real step = c - b;
+  const extended_real bend = plus(c - scaled(b, 1), a);
+  return c - quotient(step * step, bend);
+}
+
+}  // namespace
+
+std::vector<cascade_row> locate_cascade(int depth) {
+  std::vector<cascade_row> rows;
+  std::vector<enclosure> distances;
+  std::string word;
+  for (int k = 0; k <= depth; ++k) {
+    if (k > 0) word = doubled_word(word);
+    cascade_row row;
+    row.period = std::int64_t{1} << k;
+    const std::string name = "the superstable r of period " + std::to_string(row.period);
+    row.superstable = located(superstable_point(word), name);
+    row.onset = k == 0 ? exact_enclosure(real_of(1))
+                       : located(multiplier_point(row.period / 2, rows.back().superstable.low,
+                                                  multiplier_target::doubling),
+                                 "the doubling of period " + std::to_string(row.period / 2));
+    if (k > 0) distances.push_back(half_period_distance(row.superstable, row.period));
+    if (k >= 2) {
+      const enclosure& before = rows[static_cast<std::size_t>(k - 2)].superstable;
+      const enclosure& last = rows.back().superstable;
+      row.delta = quotient_enclosure(difference_enclosure(last, before),
+                                     difference_enclosure(row.superstable, last));
+      row.alpha = quotient_enclosure(distances[distances.size() - 2], distances.back());
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows) {
+  std::vector<extended_real> deltas;
+  for (const cascade_row& row : rows) {
+    if (row.delta) deltas.push_back(centre(*row.delta));
+  }
+  if (deltas.size() < 2) return std::nullopt;
+  const std::size_t n = deltas.size();
+  extended_real estimate = deltas[n - 1];
+  extended_real previous = deltas[n - 2];
+  if (n >= 4) {
+    estimate = aitken(deltas[n - 3], deltas[n - 2], deltas[n - 1]);
+    previous = aitken(deltas[n - 4], deltas[n - 3], deltas[n - 2]);
+  } else if (n == 3) {
+    estimate = aitken(deltas[0], deltas[1], deltas[2]);
+  }
+  // The enclosure of the last delta joins the spread, its width four times:
+  // the extrapolation of a sequence converging geometrically with ratio q
+  // magnifies an error of the last term by 1 / (1 - q)^2, 1.6 for delta's.
+  const enclosure& last = *rows.back().delta;
+  const extended_real spread =
+      plus(scaled(absolute(estimate - previous), 1), scaled(last.high - last.low, 2));
+  return enclosure{estimate - spread, plus(estimate, spread)};
+}
+
+std::string cascade_table(const std::vector<cascade_row>& rows, int digits) {
+  std::string text = "# k\tperiod\tonset\tsuperstable\tdelta\talpha\n";
+  const auto optional_digits = [digits](const std::optional<enclosure>& e) {
+    return e ? shared_digits(*e, digits) : std::string("-");
+  };
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const cascade_row& row = rows[k];
+    text += std::to_string(k) + '\t' + std::to_string(row.period) + '\t' +
+            shared_digits(row.onset, digits) + '\t' + shared_digits(row.superstable, digits) +
+            '\t' + optional_digits(row.delta) + '\t' + optional_digits(row.alpha) + '\n';
+  }
+  const std::optional<enclosure> delta = extrapolated_delta(rows);
+  text += delta ? "# delta " + shared_digits(*delta, digits) + " (extrapolated)\n" : "# delta -\n";
+  return text;
+}

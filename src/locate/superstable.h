@@ -1,0 +1,15 @@
+// The superstable parameter of a kneading word: the r at which the orbit of
+// 1/2 follows the word and returns to 1/2, f^P(1/2) = 1/2 with P the word's
+// length plus one.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "locate/enclosure.h"
+
+// Found by bisection on the itinerary of 1/2, which increases with r, then
+// enclosed where the sign of f^P(1/2) - 1/2 is certain and the orbit
+// certainly follows the word.  None if the enclosure fails, which the
+// locator reports rather than print a guess.
+std::optional<enclosure> superstable_point(std::string_view word);

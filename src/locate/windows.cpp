@@ -1,0 +1,61 @@
+#include "locate/windows.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "locate/kneading.h"
+#include "locate/located.h"
+#include "locate/multiplier_point.h"
+#include "locate/real_arithmetic.h"
+#include "locate/superstable.h"
+
+namespace {
+
+enclosure doubling_of(const std::string& word, enclosure superstable) {
+  const auto period = static_cast<std::int64_t>(word.size() + 1);
+  return located(multiplier_point(period, superstable.low, multiplier_target::doubling),
+                 "the doubling of the window " + word);
+}
+
+// The onset and how the cycle is born.
+void birth_of(window_row& row) {
+  const auto period = static_cast<std::int64_t>(row.word.size() + 1);
+  if (period == 1) {
+    row.born = "transcritical";
+    row.onset = exact_enclosure(real_of(1));
+  } else if (const std::optional<std::string> half = halved_word(row.word)) {
+    row.born = "doubling";
+    row.onset = doubling_of(*half, located(superstable_point(*half), "the window " + *half));
+  } else {
+    row.born = "fold";
+    row.onset = located(multiplier_point(period, row.superstable.low, multiplier_target::fold),
+                        "the fold of the window " + row.word);
+  }
+}
+
+}  // namespace
+
+std::vector<window_row> locate_windows(int period, extended_real from, extended_real to) {
+  std::vector<window_row> rows;
+  for (const std::string& word : superstable_words(period)) {
+    window_row row;
+    row.word = word;
+    row.superstable = located(superstable_point(word), "the window " + word);
+    if (less(row.superstable.high, from) || less(to, row.superstable.low)) continue;
+    birth_of(row);
+    row.doubling = doubling_of(word, row.superstable);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string window_table(const std::vector<window_row>& rows, int period, int digits) {
+  std::string text = "# period\tborn\tonset\tsuperstable\tdoubling\tword\n";
+  for (const window_row& row : rows) {
+    text += std::to_string(period) + '\t' + row.born + '\t' + shared_digits(row.onset, digits) +
+            '\t' + shared_digits(row.superstable, digits) + '\t' +
+            shared_digits(row.doubling, digits) + '\t' + (row.word.empty() ? "-" : row.word) +
+            '\n';
+  }
+  return text;
+}

@@ -1,0 +1,240 @@
+// The locator in process: the kneading words and their counts, the closed
+// forms, the order of the windows, the refusals, and the rows' bytes, which
+// every platform and format must print alike.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "locate/cascade.h"
+#include "locate/kneading.h"
+#include "locate/options.h"
+#include "locate/real_arithmetic.h"
+#include "locate/windows.h"
+#include "measure/significant_text.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Primitive necklaces of n beads in two colours, up to exchanging the
+// colours: (1 / 2n) sum over odd d | n of mu(d) 2^(n/d), the count of the
+// superstable parameters of period n, found independently of the words.
+int mobius(int n) {
+  int sign = 1;
+  for (int p = 2; p * p <= n; ++p) {
+    if (n % p != 0) continue;
+    n /= p;
+    if (n % p == 0) return 0;
+    sign = -sign;
+  }
+  return n > 1 ? -sign : sign;
+}
+
+long necklace_count(int n) {
+  long sum = 0;
+  for (int d = 1; d <= n; d += 2) {
+    if (n % d == 0) sum += mobius(d) * (1L << (n / d));
+  }
+  return sum / (2L * n);
+}
+
+TEST(KneadingWords, CountPerPeriodIsTheNecklaceCount) {
+  for (int period = 1; period <= longest_window_period; ++period) {
+    EXPECT_EQ(static_cast<long>(superstable_words(period).size()), necklace_count(period))
+        << "period " << period;
+  }
+}
+
+TEST(KneadingWords, ShortPeriodsInIncreasingR) {
+  const std::vector<std::pair<int, std::vector<std::string>>> cases = {
+      {1, {""}},
+      {2, {"R"}},
+      {3, {"RL"}},
+      {4, {"RLR", "RLL"}},
+      {5, {"RLRR", "RLLR", "RLLL"}},
+      {6, {"RLRRR", "RLLRL", "RLLRR", "RLLLR", "RLLLL"}},
+  };
+  for (const auto& [period, words] : cases) EXPECT_EQ(superstable_words(period), words);
+}
+
+TEST(KneadingWords, DoublingAndItsInverse) {
+  EXPECT_EQ(doubled_word(""), "R");
+  EXPECT_EQ(doubled_word("R"), "RLR");
+  EXPECT_EQ(doubled_word("RLR"), "RLRRRLR");
+  EXPECT_EQ(doubled_word("RL"), "RLLRL");
+  EXPECT_EQ(halved_word("RLLRL"), "RL");
+  EXPECT_EQ(halved_word("RLRRRLR"), "RLR");
+  EXPECT_EQ(halved_word("RLLRR"), std::nullopt);
+  EXPECT_EQ(halved_word("RLL"), std::nullopt);
+}
+
+TEST(KneadingWords, OrderReversesAfterAnOddNumberOfR) {
+  struct order_case {
+    std::string_view s, t;
+    int side;
+  };
+  for (const order_case c : {order_case{"L", "R", -1}, {"C", "R", -1}, {"L", "C", -1},
+                             {"RL", "RR", 1}, {"RLL", "RLR", 1}, {"RRL", "RRR", -1},
+                             {"RLC", "RLR", 1}, {"RL", "RLR", 0}}) {
+    EXPECT_EQ(compare_itineraries(c.s, c.t), c.side) << c.s << " " << c.t;
+    EXPECT_EQ(compare_itineraries(c.t, c.s), -c.side) << c.t << " " << c.s;
+  }
+}
+
+// The decimal expansion rounded half up to the printed value's digits
+// (with its trailing zeros), for a value in [1, 10): what the printed
+// text must be when every digit is right.
+std::string rounded_like(std::string_view exact, std::string_view printed) {
+  std::string digits;
+  for (const char c : exact) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  std::size_t shown = 0;
+  for (const char c : printed) shown += c >= '0' && c <= '9';
+  const bool up = digits.size() > shown && digits[shown] >= '5';
+  digits.resize(shown, '0');
+  for (std::size_t k = shown; up && k-- > 0;) {
+    if (digits[k] != '9') {
+      ++digits[k];
+      break;
+    }
+    digits[k] = '0';
+  }
+  std::string text = digits.substr(0, 1);
+  if (shown > 1) text.append(".").append(digits, 1);
+  return text;
+}
+
+// Column `column` of the row that starts with `first`.
+std::string field(const std::string& table, std::string_view first, int column) {
+  std::string start("\n");
+  start.append(first).append("\t");
+  const std::size_t at = table.find(start);
+  EXPECT_NE(at, std::string::npos) << first;
+  std::string row = table.substr(at + 1, table.find('\n', at + 1) - at - 1);
+  for (int k = 0; k < column; ++k) row = row.substr(row.find('\t') + 1);
+  return row.substr(0, row.find('\t'));
+}
+
+TEST(LocatedValues, ClosedFormsToEveryPrintedDigit) {
+  const std::string cascade = cascade_table(locate_cascade(2), most_significant_digits);
+  const std::string threes = window_table(locate_windows(3, extended_from_text("1"),
+                                                         extended_from_text("4")),
+                                          3, most_significant_digits);
+  struct closed_form {
+    std::string printed;
+    std::string_view exact;
+  };
+  for (const closed_form& c : {
+           closed_form{field(cascade, "0", 3), "2"},
+           {field(cascade, "1", 2), "3"},
+           {field(cascade, "1", 3), "3.2360679774997896964091736687312762"},   // 1 + sqrt 5
+           {field(cascade, "2", 2), "3.4494897427831780981972840747058914"},   // 1 + sqrt 6
+           {field(threes, "3", 2), "3.8284271247461900976033774484193962"},    // 1 + sqrt 8
+       }) {
+    EXPECT_GE(c.printed.size(), 18u) << c.printed;
+    EXPECT_EQ(c.printed, rounded_like(c.exact, c.printed));
+  }
+}
+
+TEST(LocatedValues, WindowsOfAPeriodAreDisjointAndTheirWordsInOrder) {
+  for (const int period : {7, 10}) {
+    const auto rows = locate_windows(period, extended_from_text("1"), extended_from_text("4"));
+    const auto words = superstable_words(period);
+    ASSERT_EQ(rows.size(), words.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      EXPECT_EQ(rows[k].word, words[k]);
+      EXPECT_TRUE(less(rows[k].onset.high, rows[k].superstable.low)) << rows[k].word;
+      EXPECT_TRUE(less(rows[k].superstable.high, rows[k].doubling.low)) << rows[k].word;
+      if (k > 0) {
+        EXPECT_TRUE(less(rows[k - 1].doubling.high, rows[k].onset.low)) << rows[k].word;
+      }
+    }
+  }
+}
+
+TEST(LocatedValues, RangeKeepsTheWindowsWhoseSuperstableRLiesInIt) {
+  const auto rows = locate_windows(5, extended_from_text("3.8"), extended_from_text("3.99"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].word, "RLLR");
+  EXPECT_TRUE(locate_windows(5, extended_from_text("3.75"), extended_from_text("3.9")).empty());
+}
+
+// The same bytes on every platform and in both formats.
+TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
+  EXPECT_EQ(cascade_table(locate_cascade(5), most_significant_digits),
+            "# k\tperiod\tonset\tsuperstable\tdelta\talpha\n"
+            "0\t1\t1\t2.000000000000000000\t-\t-\n"
+            "1\t2\t3.00000000000000000\t3.236067977499789696\t-\t-\n"
+            "2\t4\t3.44948974278317810\t3.498561699327701520\t4.70894301354050\t-2.654744816835618\n"
+            "3\t8\t3.54409035955192285\t3.554640862768824865\t4.68077099801070\t-2.531837659337510\n"
+            "4\t16\t3.56440726609543260\t3.566667379856268514\t4.66295961111410\t-2.508718199034651\n"
+            "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950\n"
+            "# delta 5 (extrapolated)\n");
+  const auto sixes = locate_windows(6, extended_from_text("1"), extended_from_text("4"));
+  EXPECT_EQ(window_table(sixes, 6, 12),
+            "# period\tborn\tonset\tsuperstable\tdoubling\tword\n"
+            "6\tfold\t3.62655316169\t3.62755752952\t3.63038870001\tRLRRR\n"
+            "6\tdoubling\t3.84149900754\t3.84456879219\t3.84761066118\tRLLRL\n"
+            "6\tfold\t3.93751641898\t3.93753644475\t3.93759646669\tRLLRR\n"
+            "6\tfold\t3.97776044094\t3.97776642227\t3.97778435074\tRLLLR\n"
+            "6\tfold\t3.99758252390\t3.99758311825\t3.99758490013\tRLLLL\n");
+}
+
+struct refusal_case {
+  std::vector<std::string_view> arguments;
+  std::string_view message;
+};
+
+TEST(LocateOptions, RefusedBeforeAnyWork) {
+  const std::vector<refusal_case> cases = {
+      {{"--cascade", "-1"}, "--cascade: not a number: -1"},
+      {{"--cascade", "0x"}, "--cascade: not a number: 0x"},
+      {{"--cascade", ""}, "--cascade: not a number: "},
+      {{"--cascade", "21"}, "--cascade: not from 0 to 20: 21"},
+      {{"--period", "0"}, "--period: not from 1 to 16: 0"},
+      {{"--period", "99999"}, "--period: not from 1 to 16: 99999"},
+      {{"--period", "99999999999999999999999"},
+       "--period: not from 1 to 16: 99999999999999999999999"},
+      {{"--period", "5", "--from", "3.9", "--to", "3.8"}, "--to is below --from: 3.8 < 3.9"},
+      {{"--period", "5", "--from", "3.9x"}, "--from: not a number: 3.9x"},
+      {{"--period", "5", "--to", " 3"}, "--to: not a number:  3"},
+      {{"--period", "5", "--to", "1e99999"}, "--to: out of range: 1e99999"},
+      {{"--cascade", "3", "--from", "3"}, "--from, --to: only with --period"},
+      {{"--cascade", "3", "--period", "3"}, "--cascade, --period: not both"},
+      {{"--digits", "5"}, "--cascade or --period: one is needed"},
+      {{}, "--cascade or --period: one is needed"},
+      {{"--cascade", "3", "--digits", "0"}, "--digits: not from 1 to 21: 0"},
+      {{"--cascade", "3", "--digits", "22"}, "--digits: not from 1 to 21: 22"},
+      {{"--cascade"}, "--cascade: missing argument"},
+      {{"--bogus"}, "unknown option: --bogus"},
+      {{"--period=3", "-x"}, "unknown option: -x"},
+  };
+  for (const refusal_case& c : cases) {
+    try {
+      parse_locate_options(c.arguments);
+      ADD_FAILURE() << "taken: " << c.message;
+    } catch (const locate_option_error& refused) {
+      EXPECT_EQ(std::string(refused.what()), c.message);
+    }
+  }
+}
+
+TEST(LocateOptions, TakenInEitherSpelling) {
+  const std::vector<std::string_view> cascade = {"--cascade=13", "--digits", "17"};
+  const auto options = parse_locate_options(cascade);
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(options->cascade, 13);
+  EXPECT_EQ(options->digits, 17);
+  const std::vector<std::string_view> windows = {"--period", "12", "--from=3.9", "--to", "4"};
+  const auto period = parse_locate_options(windows);
+  ASSERT_TRUE(period.has_value());
+  EXPECT_EQ(period->period, 12);
+  EXPECT_IDENTICAL(extended_from_text("3.9"), period->from);
+  EXPECT_IDENTICAL(extended_from_text("4"), period->to);
+  const std::vector<std::string_view> help = {"--period", "3", "--help"};
+  EXPECT_FALSE(parse_locate_options(help).has_value());
+}
+
+}  // namespace

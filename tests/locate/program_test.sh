@@ -1,0 +1,52 @@
+#!/bin/bash
+# logistic-map-locate as a process: every refusal is one line on standard
+# error after the program's name, with nothing on standard output and status
+# 1, before any work; the usage goes to standard output with status 0; a
+# full standard output is a write error.
+# Usage: program_test.sh [EMULATOR...] PROGRAM
+set -u
+program=("$@")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# refused MESSAGE ARGUMENT...
+refused() {
+  local message=$1
+  shift
+  "${program[@]}" "$@" >"$scratch/out" 2>"$scratch/err"
+  local status=$?
+  [[ $status -eq 1 ]] || fail "$*: status $status"
+  [[ ! -s "$scratch/out" ]] || fail "$*: standard output not empty"
+  [[ "$(cat "$scratch/err")" == "logistic-map-locate: $message" ]] ||
+    fail "$*: standard error: $(cat "$scratch/err")"
+  [[ $(wc -l <"$scratch/err") -eq 1 ]] || fail "$*: not one line"
+}
+
+refused "--cascade: not a number: -1" --cascade -1
+refused "--cascade: not a number: 0x" --cascade 0x
+refused "--period: not from 1 to 16: 0" --period 0
+refused "--period: not from 1 to 16: 99999" --period 99999
+refused "--to is below --from: 3.8 < 3.9" --period 5 --from 3.9 --to 3.8
+refused "unknown option: --verbose" --cascade 3 --verbose
+# A refusal comes before any work, however much the rest would ask.
+refused "unknown option: --verbose" --cascade 20 --verbose
+
+"${program[@]}" --help >"$scratch/out" 2>"$scratch/err" || fail "--help: status $?"
+grep -q "^Usage: logistic-map-locate --cascade K" "$scratch/out" || fail "--help: no usage"
+[[ ! -s "$scratch/err" ]] || fail "--help: standard error not empty"
+
+if [[ -w /dev/full ]]; then
+  "${program[@]}" --cascade 2 >/dev/full 2>"$scratch/err"
+  status=$?
+  [[ $status -eq 1 ]] || fail "write error: status $status"
+  grep -q "^logistic-map-locate: write error: " "$scratch/err" || fail "write error: $(cat "$scratch/err")"
+fi
+
+[[ $failures -eq 0 ]] && echo "all passed"
+exit $((failures > 0))
