@@ -256,7 +256,7 @@ bound bound_of(const wide_fixed& value) {
 }
 
 bound bound_of(const multiword& value) {
-  if (value.is_zero()) return {value.negative, true, 0, 0, 0};
+  if (value.is_zero()) return {false, true, 0, 0, 0};  // an exact 0 is +0
   const std::vector<std::uint64_t>& w = value.words;
   const std::size_t n = w.size();
   if (n == 1) return {value.negative, false, w[0], 0, value.exponent - 64};
