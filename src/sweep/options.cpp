@@ -17,7 +17,8 @@ const std::string_view sweep_usage =
     "Writes x(n) of the logistic map as logistic-map computes it, for K values of r\n"
     "from --from to --to and n from N to N+M-1: a row r<TAB>x0<TAB>n<TAB>x(n) a point;\n"
     "with --measure a row r<TAB>x0<TAB>n<TAB>points<TAB>period<TAB>cycle<TAB>lyapunov\n"
-    "an r; with --density the counts of the points in COLUMNS by ROWS cells.\n";
+    "<TAB>multiplier an r; with --density the counts of the points in COLUMNS by ROWS\n"
+    "cells.\n";
 
 namespace {
 
