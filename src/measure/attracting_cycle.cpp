@@ -146,12 +146,18 @@ attracting_cycle approached_cycle(extended_real r, std::span<const extended_real
   if (points.size() < 2) return none;
   const int period = attractor_period(points);
   if (period > 0) return refine_cycle(r, points.back(), period);
+  // A few refinements at most: near a cycle that does not exist yet (the
+  // laminar phases before a window opens) every multiple of the ghost's
+  // period passes the loose screen, and each refinement fails slowly.
   constexpr std::size_t most_loose_period = 1024;
+  constexpr int most_refinements = 4;
   const std::size_t largest = std::min(points.size() / 2, most_loose_period);
-  for (std::size_t p = 1; p <= largest; ++p) {
+  int refinements = 0;
+  for (std::size_t p = 1; p <= largest && refinements < most_refinements; ++p) {
     if (!loosely_periodic(points, p)) continue;
     const attracting_cycle cycle = refine_cycle(r, points.back(), static_cast<int>(p));
     if (cycle.period > 0) return cycle;
+    ++refinements;
   }
   return none;
 }

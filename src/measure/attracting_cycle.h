@@ -28,7 +28,7 @@ attracting_cycle refine_cycle(extended_real r, extended_real near, int candidate
 
 // The attracting cycle the M points of an orbit of r approach: the
 // candidate period from the points (as attractor_period finds it, or, when
-// the orbit is still far from its cycle, the least p whose last p points
-// each lie near the one p before), refined by refine_cycle from the last
-// point.
+// the orbit is still far from its cycle, in turn the first few p whose last
+// p points each lie near the one p before), refined by refine_cycle from
+// the last point.
 attracting_cycle approached_cycle(extended_real r, std::span<const extended_real> points);
