@@ -16,10 +16,9 @@ inline constexpr std::string_view sweep_measure_header =
     "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\tmultiplier\n";
 
 // What a row takes beyond its prefix "r<TAB>x0<TAB>", at most: n (up to 19
-// digits), a tab, the
-// value and the end of line; the value with digits significant digits
-// (0: the program's own six) takes at most 16 or digits + 8 characters
-// ("-1.18973149535723176502e+4932").
+// digits), a tab, the value and the end of line; the value with digits
+// significant digits (0: the program's own six) takes at most 16 or
+// digits + 8 characters ("-1.18973149535723176502e+4932").
 constexpr std::size_t max_row_tail_size(int digits) {
   return 19 + 1 + (digits == 0 ? 16 : static_cast<std::size_t>(digits) + 8) + 1;
 }
