@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                     orbit_case{"-1.9", "0.3", 1000, 4000},  // negative r, chaotic
                     orbit_case{"4.5", "0.3", 0, 6},         // beyond 4, before the escape
                     orbit_case{"1", "0.3", 0, 50},          // converging to 0 slowly
-                    orbit_case{"2.8", "1e-30", 0, 20}));    // 1 - 2x beyond 64 bits
+                    orbit_case{"2.8", "1e-30", 0, 20},      // 1 - 2x beyond 64 bits
+                    // just past the second doubling, closing in slowly
+                    orbit_case{"3.4494897427831780982", "0.3", 100000, 2000}));
 
 TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   const extended_real half = read_whole_real("0.5").value;
@@ -141,6 +143,9 @@ TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   EXPECT_EQ("nan", lyapunov_text(zero, std::vector{zero, extended_infinity(false)}, 0));
   EXPECT_EQ("0", lyapunov_text(read_whole_real("1").value, std::vector{zero, zero}, 0));
   EXPECT_EQ("0", lyapunov_text(read_whole_real("-1").value, std::vector{zero}, 21));
+  // Factors 2 and 1/2: a product of exactly 1, a mean of exactly +0.
+  EXPECT_EQ("0", lyapunov_text(read_whole_real("2").value,
+                               std::vector{zero, read_whole_real("0.375").value}, 21));
   EXPECT_EQ("nan", lyapunov_text(read_whole_real("3").value, {}, 0));
   // Below half the least extended value: a zero of the mean's sign.  With
   // x the least one, (1 - 2x)(1 + 2x) = 1 - 4x^2, a mean of -2x^2.
