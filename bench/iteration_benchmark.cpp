@@ -15,7 +15,7 @@
 
 namespace {
 
-using loop_function = extended_real (*)(extended_real, extended_real, std::int32_t);
+using loop_function = extended_real (*)(extended_real, extended_real, std::int64_t);
 
 constexpr std::int32_t steps_per_call = 1 << 24;
 constexpr std::int32_t longest_run = 2147483647;
@@ -27,7 +27,7 @@ extended_real runtime_value(long double v) {
 }
 
 // Every step of the logistic map, nothing else.
-[[gnu::noinline]] extended_real bare_map(extended_real r, extended_real x0, std::int32_t n) {
+[[gnu::noinline]] extended_real bare_map(extended_real r, extended_real x0, std::int64_t n) {
   const extended_real one = 1;
   extended_real x = x0;
   for (; n > 0; --n) {
@@ -39,7 +39,7 @@ extended_real runtime_value(long double v) {
 // The critical path of one step: x feeds two multiplications in a row.  With
 // b = 1 / a the value stays near x0, clear of subnormals and overflow.
 [[gnu::noinline]] extended_real two_dependent_multiplications(extended_real a, extended_real x0,
-                                                              std::int32_t n) {
+                                                              std::int64_t n) {
   const extended_real b = 1 / a;
   extended_real x = x0;
   for (; n > 0; --n) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "map/logistic_map.h"
+#include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "ratio_reporter.h"
@@ -61,7 +62,8 @@ void sweep_orbits(benchmark::State& state) {
 }
 
 // The orbits again, each r's points held whole and measured as --measure
-// does: period, cycle and the Lyapunov exponent's text.
+// does: the cycle approached and refined, the floating-point cycle and the
+// Lyapunov exponent's text over whole turns.
 void measure_orbits(benchmark::State& state) {
   const std::vector<extended_real> rs = grid_values();
   const extended_real x0 = read_whole_real("0.3").value;
@@ -70,9 +72,10 @@ void measure_orbits(benchmark::State& state) {
     for (const extended_real r : rs) {
       sweep_orbit orbit(r, x0, skip);
       orbit.fill(values);
-      benchmark::DoNotOptimize(attractor_period(values));
+      const attracting_cycle cycle = approached_cycle(r, values);
+      benchmark::DoNotOptimize(cycle.multiplier);
       benchmark::DoNotOptimize(cycle_length(values));
-      benchmark::DoNotOptimize(lyapunov_text(r, values, 0));
+      benchmark::DoNotOptimize(lyapunov_text(r, lyapunov_points(values, cycle.period), 0));
     }
   }
   set_time_per_step(state, steps_per_grid);

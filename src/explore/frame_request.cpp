@@ -31,8 +31,13 @@ sweep_options parsed(const std::vector<std::string>& arguments, std::int32_t thr
 }
 
 void check_steps(const sweep_options& options, const frame_limits& limits, std::string_view names) {
-  const std::int64_t steps =
-      std::int64_t{options.grid.size()} * (std::int64_t{options.skip} + options.points);
+  // The sweep's skip goes to 2^63 - 1, where the product below would overflow.
+  if (options.skip > limits.steps) {
+    throw option_error(std::string(names) + ": " + std::to_string(options.skip) +
+                       " steps skipped, more than the " + std::to_string(limits.steps) +
+                       " a request may take");
+  }
+  const std::int64_t steps = std::int64_t{options.grid.size()} * (options.skip + options.points);
   if (steps > limits.steps) {
     throw option_error(std::string(names) + ": " + std::to_string(steps) +
                        " steps, more than the " + std::to_string(limits.steps) +

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "map/result_line.h"
+#include "measure/attracting_cycle.h"
+#include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "measure/significant_text.h"
 #include "sweep/orbit.h"
@@ -30,17 +31,16 @@ std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<
   sweep_orbit orbit(r, options.x0, options.skip);
   orbit.fill(points);
   if (stopped) return std::nullopt;
-  const orbit_measures measures = measure_orbit(r, points);
-  char lyapunov[16];
-  const char* const lyapunov_end =
-      write_binary64_text(lyapunov, lyapunov + sizeof lyapunov, measures.lyapunov);
+  const attracting_cycle cycle = approached_cycle(r, points);
+  // The sweep's own text: the exact mean rounded once to six digits.
+  const std::string lyapunov = lyapunov_text(r, lyapunov_points(points, cycle.period), 0);
 
   std::string json = "{\"r\": " + json_string(r_text) +
                      ", \"x0\": " + json_string(options.x0_text) +
                      ", \"skip\": " + std::to_string(options.skip) +
-                     ", \"period\": " + std::to_string(measures.period) +
-                     ", \"cycle\": " + std::to_string(measures.cycle) + ", \"lyapunov\": " +
-                     json_string({lyapunov, static_cast<std::size_t>(lyapunov_end - lyapunov)}) +
+                     ", \"period\": " + std::to_string(cycle.period) +
+                     ", \"cycle\": " + std::to_string(cycle_length(points)) +
+                     ", \"lyapunov\": " + json_string(lyapunov) +
                      ", \"values\": [";
   for (std::size_t k = 0; k < points.size(); ++k) {
     if (k != 0) json += ", ";

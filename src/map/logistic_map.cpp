@@ -2,7 +2,7 @@
 
 #include "map/loop.h"
 
-extended_real iterate_logistic_map(extended_real r, extended_real x0, std::int32_t n) {
+extended_real iterate_logistic_map(extended_real r, extended_real x0, std::int64_t n) {
   return iterate_map(r, x0, n);
 }
 

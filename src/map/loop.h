@@ -22,16 +22,16 @@
 // may_be_identical(a, b), a cheap test that is false only when a and b
 // differ, and identical(a, b), the exact one.
 template <class Real>
-Real iterate_map(Real r, Real x0, std::int32_t n) {
+Real iterate_map(Real r, Real x0, std::int64_t n) {
   const auto step = make_logistic_step(r);
   Real x = x0;
   // Doubled after each stretch without a return, all of them full length but
-  // the run's last: it reaches 2^m only after 2^m - 1 steps, so within 2^31.
-  std::uint32_t stretch_length = 1;
-  for (auto steps_left = static_cast<std::uint32_t>(n > 0 ? n : 0); steps_left != 0;) {
+  // the run's last: it reaches 2^m only after 2^m - 1 steps, so within 2^63.
+  std::uint64_t stretch_length = 1;
+  for (auto steps_left = static_cast<std::uint64_t>(n > 0 ? n : 0); steps_left != 0;) {
     const Real checkpoint = x;
-    const std::uint32_t stretch = std::min(stretch_length, steps_left);
-    std::uint32_t taken = 0;
+    const std::uint64_t stretch = std::min(stretch_length, steps_left);
+    std::uint64_t taken = 0;
     while (taken != stretch) {
       x = step(x);
       ++taken;

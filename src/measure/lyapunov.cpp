@@ -5,11 +5,13 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "extended/rounding.h"
-#include "map/result_line.h"
 #include "measure/fixed_log.h"
+#include "measure/multiword.h"
 #include "measure/significant_text.h"
 #include "measure/wide_fixed.h"
 
@@ -236,57 +238,168 @@ lyapunov_estimate estimate(extended_real r, std::span<const extended_real> point
           wide_fixed::from_bits(0, 1, precise ? 121 : 60)};
 }
 
-double binary64_of(const wide_fixed& value) {
-  if (value.is_zero()) return 0.0;
+// A bound of the mean as the writers take it: (high 2^64 + low) 2^exponent,
+// high's top bit set, low's last bit set when any bit below them is.
+struct bound {
+  bool negative;
+  bool zero;
+  std::uint64_t high;
+  std::uint64_t low;
+  std::int64_t exponent;
+};
+
+bound bound_of(const wide_fixed& value) {
+  if (value.is_zero()) return {false, true, 0, 0, 0};
   const wide_fixed::leading_bits bits = value.leading();
-  return std::bit_cast<double>(round_to_binary64_bits(value.negative(), bits.exponent, bits.high,
-                                                      bits.low | (bits.sticky ? 1 : 0)));
+  return {value.negative(), false, bits.high, bits.low | (bits.sticky ? 1 : 0),
+          std::int64_t{bits.exponent} - 127};
 }
 
-std::string text_of(const wide_fixed& value, int digits) {
-  if (digits == 0) {
-    std::array<char, 32> chars{};
-    char* const end = write_binary64_text(chars.data(), chars.data() + chars.size(),
-                                          binary64_of(value));
-    return std::string(chars.data(), end);
+bound bound_of(const multiword& value) {
+  if (value.is_zero()) return {false, true, 0, 0, 0};  // an exact 0 is +0
+  const std::vector<std::uint64_t>& w = value.words;
+  const std::size_t n = w.size();
+  if (n == 1) return {value.negative, false, w[0], 0, value.exponent - 64};
+  const bool sticky = std::any_of(w.begin(), w.end() - 2, [](std::uint64_t x) { return x != 0; });
+  return {value.negative, false, w[n - 1], w[n - 2] | (sticky ? 1 : 0),
+          value.exponent + 64 * static_cast<std::int64_t>(n - 2)};
+}
+
+// Below half the least positive value of the format the mean is written
+// as a zero of its sign.
+constexpr std::int64_t zero_place = -16446;
+
+std::uint64_t binary64_bits(const bound& b) {
+  const std::uint64_t sign = b.negative ? std::uint64_t{1} << 63 : 0;
+  if (b.zero) return sign;
+  return round_to_binary64_bits(b.negative, b.exponent + 127, b.high, b.low);
+}
+
+std::string text_of(const bound& b, int digits) {
+  if (b.zero || b.exponent + 128 <= zero_place) return b.negative ? "-0" : "0";
+  return significant_text(b.negative, b.high, b.low, static_cast<std::int32_t>(b.exponent),
+                          digits);
+}
+
+// ln(1 + d) rounded toward to, for |d| < 2^-8, by its series to `words`
+// words, with a bound on the rounding of its terms and the rest.
+multiword log1p_series(const multiword& d, std::size_t words, rounding_direction to) {
+  const std::size_t inner = words + 1;
+  const std::uint32_t terms = 8 * static_cast<std::uint32_t>(words) + 10;
+  multiword sum, power = d;
+  for (std::uint32_t k = 1; k <= terms; ++k) {
+    const multiword term = divide(power, k, inner, rounding_direction::down);
+    sum = add(sum, k % 2 == 1 ? term : negated(term), inner, rounding_direction::down);
+    power = multiply(power, d, inner, rounding_direction::down);
   }
-  if (value.is_zero()) return "0";
-  const wide_fixed::leading_bits bits = value.leading();
-  return significant_text(value.negative(), bits.high, bits.low | (bits.sticky ? 1 : 0),
-                          bits.exponent - 127, digits);
+  // Each operation within a unit of |d| 2^(1 - 64 inner), at most 2 terms + 3
+  // of them weighing on the sum; the rest is below 2 |d|^(terms + 1).
+  const std::int64_t slack = std::bit_width(2 * terms + 3) + 6;
+  const multiword error =
+      power_of_two(d.top() - 64 * static_cast<std::int64_t>(inner) + slack, to == rounding_direction::down);
+  return add(sum, error, words, to);
 }
 
-// What show(mean) is for the exact mean, by the fast estimate when both
-// ends of its interval agree, else by the precise one.
+multiword multiword_of_fixed(const wide_fixed& value) {
+  const wide_fixed magnitude = value.negative() ? -value : value;
+  multiword result{value.negative(), -wide_fixed::fraction_bits, {}};
+  for (std::size_t k = 0; k < 4; ++k) result.words.push_back(magnitude.word(k));
+  return add(result, multiword{}, 4, rounding_direction::down);  // normalized
+}
+
+// ln(1 + d) rounded toward to; no value when the bound leaves the logarithm's
+// argument out of its range.
+std::optional<multiword> log1p_bound(const multiword& d, std::size_t words,
+                                     rounding_direction to) {
+  if (d.is_zero()) return d;
+  if (d.top() <= -8) return log1p_series(d, words, to);
+  const multiword p = add(d, power_of_two(0), words, to);
+  if (p.is_zero() || p.negative || p.top() > 1 << 30 || p.top() < -(1 << 30)) return std::nullopt;
+  const bound b = bound_of(p);
+  // ln of the leading 128 bits, within 2^-123; they are within a unit of
+  // them below p, a relative 2^-127.
+  const wide_fixed log = precise_log({b.high, b.low, static_cast<std::int32_t>(b.exponent + 127)});
+  const wide_fixed error = wide_fixed::from_bits(0, 1, 121);
+  return add(multiword_of_fixed(to == rounding_direction::down ? log - error : log + error), multiword{},
+             words, to);
+}
+
+// |r (1 - 2 x)| - 1 rounded toward to, from r - 1 and 2 r x so that a
+// factor near 1 keeps every bit of its distance from 1.
+std::optional<multiword> factor_less_one(const multiword& r, const extended_real& x,
+                                         std::size_t words, rounding_direction to) {
+  multiword twice_r_x = multiply(r, multiword_of(x), words, to);  // exact: 128 bits
+  twice_r_x.exponent += 1;
+  const multiword low = add(r, negated(twice_r_x), words, rounding_direction::down);
+  const multiword high = add(r, negated(twice_r_x), words, rounding_direction::up);
+  const bool positive = !low.is_zero() && !low.negative;
+  const bool negative = !high.is_zero() && high.negative;
+  if (!positive && !negative) return std::nullopt;  // a factor 0: the estimate says -inf
+  // |r - 2 r x| - 1 = (r - 1) - 2 r x or -(r + 1) + 2 r x.
+  const multiword one = power_of_two(0);
+  return positive ? add(add(r, negated(one), words, to), negated(twice_r_x), words, to)
+                  : add(add(negated(r), negated(one), words, to), twice_r_x, words, to);
+}
+
+// Bounds of the exact mean from the product P of the factors, kept as
+// P - 1 to `words` words: where the mean is small, relatively as close as
+// the words allow.  (P - 1)(1 + u) + u = P (1 + u) - 1 grows with both.
+std::optional<std::pair<multiword, multiword>> product_mean_bounds(
+    extended_real r, std::span<const extended_real> points, std::size_t words) {
+  const multiword r_value = multiword_of(r);
+  constexpr auto down = rounding_direction::down, up = rounding_direction::up;
+  multiword low, high;
+  for (const extended_real& x : points) {
+    const auto u_low = factor_less_one(r_value, x, words, down);
+    const auto u_high = factor_less_one(r_value, x, words, up);
+    if (!u_low || !u_high) return std::nullopt;
+    low = add(add(low, *u_low, words, down), multiply(low, *u_low, words, down), words, down);
+    high = add(add(high, *u_high, words, up), multiply(high, *u_high, words, up), words, up);
+  }
+  const auto log_low = log1p_bound(low, words, down);
+  const auto log_high = log1p_bound(high, words, up);
+  if (!log_low || !log_high) return std::nullopt;
+  const auto count = static_cast<std::uint32_t>(points.size());
+  return std::pair{divide(*log_low, count, words, down), divide(*log_high, count, words, up)};
+}
+
+// What show(mean) is for the exact mean: by the fast estimate when both
+// ends of its interval agree, else by the precise one, else by bounds from
+// the product of the factors to more and more words; the middle of the
+// last bounds when even those straddle a rounding boundary.
 template <class Show>
 auto settled(extended_real r, std::span<const extended_real> points, Show show,
-             decltype(show(wide_fixed{})) minus_infinity, decltype(show(wide_fixed{})) nan) {
+             decltype(show(bound{})) minus_infinity, decltype(show(bound{})) nan) {
   lyapunov_estimate e{};
   for (const bool precise : {false, true}) {
     e = estimate(r, points, precise);
     if (e.kind == log_kind::minus_infinity) return minus_infinity;
     if (e.kind == log_kind::not_a_number) return nan;
-    auto low = show(e.mean - e.error);
-    if (low == show(e.mean + e.error)) return low;
+    auto low = show(bound_of(e.mean - e.error));
+    if (low == show(bound_of(e.mean + e.error))) return low;
   }
-  return show(e.mean);
+  for (const std::size_t words : {std::size_t{3}, std::size_t{6}, std::size_t{12}}) {
+    const auto bounds = product_mean_bounds(r, points, words);
+    if (!bounds) break;
+    auto low = show(bound_of(bounds->first));
+    if (low == show(bound_of(bounds->second))) return low;
+  }
+  return show(bound_of(e.mean));
 }
 
 }  // namespace
 
 std::string lyapunov_text(extended_real r, std::span<const extended_real> points, int digits) {
+  const int shown = digits == 0 ? 6 : digits;
   return settled(
-      r, points, [digits](const wide_fixed& v) { return text_of(v, digits); }, std::string("-inf"),
+      r, points, [shown](const bound& b) { return text_of(b, shown); }, std::string("-inf"),
       std::string("nan"));
 }
 
 double lyapunov_value(extended_real r, std::span<const extended_real> points) {
-  // Compared as bits: -0.0 and 0.0 are different texts.
-  const auto bits = [](const wide_fixed& v) {
-    return std::bit_cast<std::uint64_t>(binary64_of(v));
-  };
+  // Compared as bits: -0.0 and 0.0 are different values.
   const std::uint64_t settled_bits = settled(
-      r, points, bits, std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()),
+      r, points, binary64_bits, std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()),
       std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN()));
   return std::bit_cast<double>(settled_bits);
 }

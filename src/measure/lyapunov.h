@@ -5,10 +5,13 @@
 // multiplied in the extended format, whose operations round alike on every
 // platform, and the products' logarithms taken exactly at the end.  Only
 // when that leaves the written text in doubt are the logarithms summed one
-// by one in integer arithmetic, exactly, to within 2^-121.  The text is
-// settled when both ends of the interval around the mean write alike; when
-// even the precise interval straddles a rounding boundary, the exact mean
-// is within 2^-120 of it and the middle is written.
+// by one in integer arithmetic, exactly, to within 2^-121.  A mean too
+// small for that absolute bound is bounded through the product P of the
+// factors, kept as P - 1 in floating point of more and more words, each
+// operation rounded outward.  The text is settled when both ends of an
+// interval around the mean write alike; when even the last straddles a
+// rounding boundary, the exact mean is within about 2^-100 of it,
+// relatively, and the middle is written.
 #pragma once
 
 #include <span>
@@ -16,9 +19,9 @@
 
 #include "extended/real.h"
 
-// The exponent's text: with digits = 0, the mean narrowed to binary64 and
-// written with %g's six digits as the rows write x(n); otherwise the mean
-// itself to that many significant digits (1 to 21).
+// The exponent's text: the exact mean to `digits` significant digits (1 to
+// 21; 0 for six), correctly rounded, in %g's style; "0" or "-0" below
+// 2^-16446 in magnitude, "-inf" and "nan" as orbit_measures says.
 std::string lyapunov_text(extended_real r, std::span<const extended_real> points, int digits);
 
 // The binary64 nearest the mean, settled as the text is.

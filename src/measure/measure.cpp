@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 
 namespace {
@@ -136,7 +137,15 @@ int cycle_length(std::span<const extended_real> points) {
   return 0;
 }
 
+std::span<const extended_real> lyapunov_points(std::span<const extended_real> points, int period) {
+  if (period <= 0) return points;
+  const auto p = static_cast<std::size_t>(period);
+  return points.first(points.size() / p * p);
+}
+
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points) {
-  return {attractor_period(points), cycle_length(points), lyapunov_value(r, points)};
+  const attracting_cycle cycle = approached_cycle(r, points);
+  return {cycle.period, cycle_length(points), cycle.multiplier,
+          lyapunov_value(r, lyapunov_points(points, cycle.period))};
 }
 

@@ -1,6 +1,6 @@
-// What an orbit says about its r: the period of the attractor it has
-// settled on, the length of its floating-point cycle and its Lyapunov
-// exponent, each the same on every platform.
+// What an orbit says about its r: the period and multiplier of the
+// attracting cycle it approaches, the length of its floating-point cycle and
+// its Lyapunov exponent, each the same on every platform.
 #pragma once
 
 #include <span>
@@ -8,22 +8,32 @@
 #include "extended/real.h"
 
 struct orbit_measures {
-  // The least p, 1 <= p <= M/2, with |x(k + p) - x(k)| <= 2^-40 max(1,
-  // |x(k)|, |x(k + p)|) for every k from 0 to M - p - 1; 0 when there is none.
+  // The least period of the attracting cycle the orbit approaches, as
+  // approached_cycle finds it; 0 when there is none.
   int period;
-  // The least p, 1 <= p < M, with x(p) identical to x(0) in all 80 bits; 0
-  // when there is none.
+  // As cycle_length gives it.
   int cycle;
-  // The mean of ln |r (1 - 2 x(k))| over the points, narrowed to binary64:
-  // -inf when r is 0 or a point is exactly 1/2, NaN when r or a point is not
-  // finite or there are no points.  Its six %g digits are those of the exact
-  // mean of the exact logarithms except within 10^-12 of a rounding boundary.
+  // The product of r (1 - 2 x) over the refined cycle; NaN when period is 0.
+  extended_real multiplier;
+  // The exact mean of ln |r (1 - 2 x(k))| over the lyapunov_points, rounded
+  // to binary64: -inf when r is 0 or a point is exactly 1/2, NaN when r or a
+  // point is not finite or there are no points.
   double lyapunov;
 };
 
-// The period and the cycle alone, as measure_orbit gives them.
+// The least p, 1 <= p <= M/2, with |x(k + p) - x(k)| <= 2^-40 max(1,
+// |x(k)|, |x(k + p)|) for every k from 0 to M - p - 1; 0 when there is
+// none: the candidate period of an orbit that has settled on its cycle.
 int attractor_period(std::span<const extended_real> points);
+// The least p, 1 <= p < M, with x(p) identical to x(0) in all 80 bits; 0
+// when there is none.
 int cycle_length(std::span<const extended_real> points);
+
+// The points the exponent is the mean over: whole turns of the cycle, the
+// first floor(M / period) period of them, when period > 0; all M otherwise,
+// so that a periodic attractor's exponent does not depend on where the
+// points stop.
+std::span<const extended_real> lyapunov_points(std::span<const extended_real> points, int period);
 
 // The measures of the M points of the orbit of r: points[k] = x(N + k),
 // fewer than 2^32 of them.

@@ -17,7 +17,8 @@ const std::string_view sweep_usage =
     "Writes x(n) of the logistic map as logistic-map computes it, for K values of r\n"
     "from --from to --to and n from N to N+M-1: a row r<TAB>x0<TAB>n<TAB>x(n) a point;\n"
     "with --measure a row r<TAB>x0<TAB>n<TAB>points<TAB>period<TAB>cycle<TAB>lyapunov\n"
-    "an r; with --density the counts of the points in COLUMNS by ROWS cells.\n";
+    "<TAB>multiplier an r; with --density the counts of the points in COLUMNS by ROWS\n"
+    "cells.\n";
 
 namespace {
 
@@ -78,9 +79,12 @@ option_texts read_arguments(std::span<const std::string_view> arguments, bool& h
   return texts;
 }
 
-// A count from 0 to 2147483647 in decimal digits, whatever its leading zeros;
-// no value for any other text.
-std::optional<std::int32_t> count_value(std::string_view text, bool& too_large) {
+constexpr std::int64_t largest_skip = std::numeric_limits<std::int64_t>::max();
+
+// A count from 0 to most in decimal digits, whatever its leading zeros; no
+// value for any other text.
+std::optional<std::int64_t> wide_count_value(std::string_view text, std::int64_t most,
+                                             bool& too_large) {
   too_large = false;
   if (text.empty() ||
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -89,24 +93,37 @@ std::optional<std::int32_t> count_value(std::string_view text, bool& too_large) 
   text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
   std::int64_t value = 0;
   for (const char c : text) {
-    value = value * 10 + (c - '0');
-    if (value > largest_count) {
+    const int digit = c - '0';
+    if (value > (most - digit) / 10) {
       too_large = true;
       return std::nullopt;
     }
+    value = value * 10 + digit;
   }
-  return static_cast<std::int32_t>(value);
+  return value;
 }
 
-std::int32_t checked_count(std::string_view name, std::string_view text, std::int32_t least) {
+// A count from 0 to 2147483647.
+std::optional<std::int32_t> count_value(std::string_view text, bool& too_large) {
+  const std::optional<std::int64_t> value = wide_count_value(text, largest_count, too_large);
+  if (!value) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+std::int64_t checked_wide_count(std::string_view name, std::string_view text, std::int64_t least,
+                                std::int64_t most) {
   bool too_large = false;
-  const std::optional<std::int32_t> value = count_value(text, too_large);
+  const std::optional<std::int64_t> value = wide_count_value(text, most, too_large);
   if (too_large) throw option_error(refusal(name, "too large", text));
   if (!value) throw option_error(refusal(name, "not a number", text));
   if (*value < least) {
     throw option_error(refusal(name, "must be at least " + std::to_string(least), text));
   }
   return *value;
+}
+
+std::int32_t checked_count(std::string_view name, std::string_view text, std::int32_t least) {
+  return static_cast<std::int32_t>(checked_wide_count(name, text, least, largest_count));
 }
 
 // Two counts from least to most on either side of the one separator.
@@ -190,10 +207,10 @@ std::optional<sweep_options> parse_sweep_options(std::span<const std::string_vie
   const option_id count_name = texts[steps] ? steps : r_count;
   const std::int32_t r_values =
       texts[single_r] ? 1 : checked_count(option_names[count_name], text(count_name, "1201"), 1);
-  const std::int32_t first_n = checked_count("--skip", text(skip, "1000"), 0);
+  const std::int64_t first_n = checked_wide_count("--skip", text(skip, "1000"), 0, largest_skip);
   const std::int32_t point_count = checked_count("--points", text(points, "100"), 1);
-  if (first_n > largest_count - (point_count - 1)) {
-    throw option_error("--skip, --points: step counts beyond 2147483647");
+  if (first_n > largest_skip - (point_count - 1)) {
+    throw option_error("--skip, --points: step counts beyond 9223372036854775807");
   }
   const std::string_view x0_text = text(x0, "0.3");
   const real_read start = read_whole_real(x0_text);

@@ -33,8 +33,8 @@ struct sweep_options {
   r_grid grid;
   std::string x0_text;  // as given, for the table
   extended_real x0{};
-  std::int32_t skip = 0;    // the first n
-  std::int32_t points = 0;  // n from skip to skip + points - 1, within 32 bits
+  std::int64_t skip = 0;    // the first n
+  std::int32_t points = 0;  // n from skip to skip + points - 1, within 63 bits
   std::int32_t threads = 1;
   sweep_shard shard;
   std::optional<density_size> density;   // the count matrix instead of the table

@@ -12,7 +12,7 @@
 
 class sweep_orbit {
  public:
-  sweep_orbit(extended_real r, extended_real x0, std::int32_t first_n)
+  sweep_orbit(extended_real r, extended_real x0, std::int64_t first_n)
       : r_(r), next_(iterate_logistic_map(r, x0, first_n)) {}
   // The next values.size() points, following those of the previous call.
   void fill(std::span<extended_real> values) { next_ = fill_logistic_orbit(r_, next_, values); }

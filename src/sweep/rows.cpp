@@ -6,16 +6,17 @@
 #include <string>
 
 #include "map/result_line.h"
+#include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "measure/significant_text.h"
 
-char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
+char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,
                  std::span<const extended_real> values, int digits) {
   char* const last = first + rows_room(values.size(), prefix, digits);
   char* p = first;
-  // n counted from first_n, never past the last row's: it may be 2147483647.
-  std::int32_t n = first_n;
+  // n counted from first_n, never past the last row's: it may be 2^63 - 1.
+  std::int64_t n = first_n;
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (k != 0) ++n;
     std::memcpy(p, prefix.data(), prefix.size());
@@ -32,16 +33,20 @@ char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
   return p;
 }
 
-std::string measure_row(std::string_view prefix, std::int32_t first_n, extended_real r,
+std::string measure_row(std::string_view prefix, std::int64_t first_n, extended_real r,
                         std::span<const extended_real> points, int digits) {
+  const attracting_cycle cycle = approached_cycle(r, points);
   std::string row(prefix);
-  for (const std::size_t count : {static_cast<std::size_t>(first_n), points.size(),
-                                  static_cast<std::size_t>(attractor_period(points)),
+  row += std::to_string(first_n);
+  for (const std::size_t count : {points.size(), static_cast<std::size_t>(cycle.period),
                                   static_cast<std::size_t>(cycle_length(points))}) {
-    row += std::to_string(count);
     row += '\t';
+    row += std::to_string(count);
   }
-  row += lyapunov_text(r, points, digits);
+  row += '\t';
+  row += lyapunov_text(r, lyapunov_points(points, cycle.period), digits);
+  row += '\t';
+  row += significant_text(cycle.multiplier, digits == 0 ? 6 : digits);
   row += '\n';
   return row;
 }

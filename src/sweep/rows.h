@@ -13,14 +13,14 @@
 inline constexpr std::string_view sweep_table_header = "# r\tx0\tn\tx(n)\n";
 
 inline constexpr std::string_view sweep_measure_header =
-    "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\n";
+    "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\tmultiplier\n";
 
-// What a row takes beyond its prefix "r<TAB>x0<TAB>", at most: n, a tab, the
-// value and the end of line; the value with digits significant digits
-// (0: the program's own six) takes at most 16 or digits + 8 characters
-// ("-1.18973149535723176502e+4932").
+// What a row takes beyond its prefix "r<TAB>x0<TAB>", at most: n (up to 19
+// digits), a tab, the value and the end of line; the value with digits
+// significant digits (0: the program's own six) takes at most 16 or
+// digits + 8 characters ("-1.18973149535723176502e+4932").
 constexpr std::size_t max_row_tail_size(int digits) {
-  return 11 + 1 + (digits == 0 ? 16 : static_cast<std::size_t>(digits) + 8) + 1;
+  return 19 + 1 + (digits == 0 ? 16 : static_cast<std::size_t>(digits) + 8) + 1;
 }
 
 // The room the rows of count values take at most.
@@ -31,10 +31,10 @@ constexpr std::size_t rows_room(std::size_t count, std::string_view prefix, int 
 // Writes the rows of values[k] = x(first_n + k), each after prefix, from
 // first on, into room of rows_room(values.size(), prefix, digits); returns
 // their end.
-char* write_rows(char* first, std::string_view prefix, std::int32_t first_n,
+char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,
                  std::span<const extended_real> values, int digits);
 
 // The row of measures of the orbit of r from x(first_n) on, points its
 // values, after prefix "r<TAB>x0<TAB>".
-std::string measure_row(std::string_view prefix, std::int32_t first_n, extended_real r,
+std::string measure_row(std::string_view prefix, std::int64_t first_n, extended_real r,
                         std::span<const extended_real> points, int digits);

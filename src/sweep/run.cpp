@@ -151,7 +151,7 @@ class block_filler {
       const std::span<extended_real> values(values_.data(), std::min(values_.size(), rows - done));
       orbit.fill(values);
       char* const first = text.room.data() + text.size;
-      const auto n = options_.skip + first_row + static_cast<std::int32_t>(done);
+      const std::int64_t n = options_.skip + first_row + static_cast<std::int64_t>(done);
       text.size +=
           static_cast<std::size_t>(write_rows(first, prefix, n, values, options_.digits) - first);
       done += values.size();

@@ -1,15 +1,20 @@
 // The Lyapunov exponent, its logarithms and the digits of --digits against
 // MPFR: the exact values of the orbit's points, their logarithms at 400
-// bits, and MPFR's own decimal conversion.
+// bits (more for the smallest exponents), and MPFR's own decimal
+// conversion; the periods and multipliers around the doublings, whose r
+// MPFR computes.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "measure/attracting_cycle.h"
 #include "measure/fixed_log.h"
+#include "measure/measure.h"
 #include "measure/lyapunov.h"
 #include "measure/significant_text.h"
 #include "measure/wide_fixed.h"
@@ -23,7 +28,7 @@ constexpr mpfr_prec_t reference_bits = 400;
 
 class mpfr_number {
  public:
-  mpfr_number() { mpfr_init2(value_, reference_bits); }
+  explicit mpfr_number(mpfr_prec_t bits = reference_bits) { mpfr_init2(value_, bits); }
   ~mpfr_number() { mpfr_clear(value_); }
   mpfr_number(const mpfr_number&) = delete;
   mpfr_number& operator=(const mpfr_number&) = delete;
@@ -60,9 +65,10 @@ std::vector<extended_real> orbit_points(const std::string& r, const std::string&
   return values;
 }
 
-// The mean of ln |r (1 - 2x)| over the points, to 400 bits.
+// The mean of ln |r (1 - 2x)| over the points, to the precision of mean.
 void reference_mean(mpfr_ptr mean, extended_real r, const std::vector<extended_real>& points) {
-  mpfr_number x, term, r_value;
+  const mpfr_prec_t bits = mpfr_get_prec(mean);
+  mpfr_number x(bits), term(bits), r_value(bits);
   set_exactly(r_value.get(), r);
   mpfr_set_ui(mean, 0, MPFR_RNDN);
   for (const extended_real point : points) {
@@ -85,12 +91,6 @@ std::string mpfr_text(mpfr_ptr value, int digits) {
   return result;
 }
 
-std::string binary64_text(mpfr_ptr value) {
-  char chars[32];
-  std::snprintf(chars, sizeof chars, "%g", mpfr_get_d(value, MPFR_RNDN));
-  return chars;
-}
-
 struct orbit_case {
   const char* r;
   const char* x0;
@@ -108,7 +108,8 @@ TEST_P(MeasureLyapunov, TextsAreThoseOfTheExactMean) {
   const extended_real r = read_whole_real(c.r).value;
   mpfr_number mean;
   reference_mean(mean.get(), r, points);
-  EXPECT_EQ(binary64_text(mean.get()), lyapunov_text(r, points, 0)) << c.r;
+  EXPECT_EQ(mpfr_text(mean.get(), 6), lyapunov_text(r, points, 0)) << c.r;
+  EXPECT_EQ(mpfr_get_d(mean.get(), MPFR_RNDN), lyapunov_value(r, points)) << c.r;
   for (const int digits : {1, 6, 12, 17, 21}) {
     EXPECT_EQ(mpfr_text(mean.get(), digits), lyapunov_text(r, points, digits))
         << c.r << " to " << digits << " digits";
@@ -126,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                     orbit_case{"-1.9", "0.3", 1000, 4000},  // negative r, chaotic
                     orbit_case{"4.5", "0.3", 0, 6},         // beyond 4, before the escape
                     orbit_case{"1", "0.3", 0, 50},          // converging to 0 slowly
-                    orbit_case{"2.8", "1e-30", 0, 20}));    // 1 - 2x beyond 64 bits
+                    orbit_case{"2.8", "1e-30", 0, 20},      // 1 - 2x beyond 64 bits
+                    // just past the second doubling, closing in slowly
+                    orbit_case{"3.4494897427831780982", "0.3", 100000, 2000}));
 
 TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   const extended_real half = read_whole_real("0.5").value;
@@ -140,7 +143,238 @@ TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   EXPECT_EQ("nan", lyapunov_text(zero, std::vector{zero, extended_infinity(false)}, 0));
   EXPECT_EQ("0", lyapunov_text(read_whole_real("1").value, std::vector{zero, zero}, 0));
   EXPECT_EQ("0", lyapunov_text(read_whole_real("-1").value, std::vector{zero}, 21));
+  // Factors 2 and 1/2: a product of exactly 1, a mean of exactly +0.
+  EXPECT_EQ("0", lyapunov_text(read_whole_real("2").value,
+                               std::vector{zero, read_whole_real("0.375").value}, 21));
   EXPECT_EQ("nan", lyapunov_text(read_whole_real("3").value, {}, 0));
+  // Below half the least extended value: a zero of the mean's sign.  With
+  // x the least one, (1 - 2x)(1 + 2x) = 1 - 4x^2, a mean of -2x^2.
+  const extended_real least = make_extended({false, 0, 1});
+  const std::vector<extended_real> opposite = {least, -least};
+  EXPECT_EQ("-0", lyapunov_text(read_whole_real("1").value, opposite, 0));
+  EXPECT_EQ("-0", lyapunov_text(read_whole_real("1").value, opposite, 21));
+  const double value = lyapunov_value(read_whole_real("1").value, opposite);
+  EXPECT_TRUE(value == 0 && std::signbit(value));
+}
+
+struct small_case {
+  const char* r;
+  const char* x0;
+  std::int32_t points;
+};
+
+void PrintTo(const small_case& c, std::ostream* os) {
+  *os << "r = " << c.r << ", x0 = " << c.x0 << ", " << c.points << " points";
+}
+
+class MeasureSmallLyapunov : public testing::TestWithParam<small_case> {};
+
+// Exponents far below the fixed-point sums' 2^-121, down to 10^-4000: the
+// digits of the exact mean all the same, and the binary64 nearest it.  At
+// r = -1 the orbit alternates about +-x0 and the logarithms cancel to
+// ln(1 - 4 x0^2) / 2; at r = 1 each is ln(1 - 2 x0), near -2 x0.
+TEST_P(MeasureSmallLyapunov, DigitsAreThoseOfTheExactMean) {
+  const small_case& c = GetParam();
+  const std::vector<extended_real> points = orbit_points(c.r, c.x0, 0, c.points);
+  const extended_real r = read_whole_real(c.r).value;
+  // 1 - 2x exact, and 400 bits more for the logarithms' cancellation.
+  const long below = extended_exponent_bias - fields_of(points[0]).biased_exponent;
+  mpfr_number mean(reference_bits + 64 + below);
+  reference_mean(mean.get(), r, points);
+  EXPECT_EQ(mpfr_text(mean.get(), 6), lyapunov_text(r, points, 0));
+  for (const int digits : {1, 6, 21}) {
+    EXPECT_EQ(mpfr_text(mean.get(), digits), lyapunov_text(r, points, digits)) << digits;
+  }
+  const double nearest = mpfr_get_d(mean.get(), MPFR_RNDN);
+  const double got = lyapunov_value(r, points);
+  EXPECT_TRUE(nearest == got && std::signbit(nearest) == std::signbit(got)) << got;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Magnitudes, MeasureSmallLyapunov,
+    testing::Values(small_case{"-1", "1e-20", 1000}, small_case{"-1", "1e-300", 999},
+                    small_case{"1", "1e-20", 1}, small_case{"1", "1e-30", 1},
+                    small_case{"1", "1e-40", 1}, small_case{"1", "1e-100", 1},
+                    small_case{"1", "1e-300", 1}, small_case{"1", "1e-1000", 1},
+                    small_case{"1", "1e-4000", 1}, small_case{"1", "1e-4000", 30},
+                    small_case{"1", "1e-20", 5000}, small_case{"1.0000000001", "1e-12", 200}));
+
+class MeasureNearTie : public testing::TestWithParam<const char*> {};
+
+// Means within about 10^-20 of a tie of their sixth digit (r = e^t for a t
+// with seven digits ending in 5, x0 = 0 so that the mean is ln r): the
+// default text is the exact mean rounded once, as --digits 6 writes it,
+// where rounding to binary64 first would move it across the tie.
+TEST_P(MeasureNearTie, DefaultTextIsSixDigitsOfTheExactMean) {
+  const extended_real r = read_whole_real(GetParam()).value;
+  const std::vector<extended_real> points = {read_whole_real("0").value};
+  mpfr_number mean;
+  reference_mean(mean.get(), r, points);
+  EXPECT_EQ(mpfr_text(mean.get(), 6), lyapunov_text(r, points, 0));
+  EXPECT_EQ(lyapunov_text(r, points, 6), lyapunov_text(r, points, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ties, MeasureNearTie,
+                         testing::Values("2.115991506401398608225306", "0.8838600883216904117412286",
+                                         "2.718283187600299250168093", "1.000123464121067316330782",
+                                         "15.15431030391881824206384",
+                                         "0.03567398740158733520114118"));
+
+// r_k, where the cycle of period 2^(k - 1) doubles: 3 and 1 + sqrt(6), then
+// the r and x with f^p(x) = x and (f^p)'(x) = -1 by Newton's method, the
+// Jacobian from differences at 10^-60.
+void doubling_point(int k, mpfr_ptr r) {
+  if (k == 1) {
+    mpfr_set_ui(r, 3, MPFR_RNDN);
+    return;
+  }
+  if (k == 2) {
+    mpfr_sqrt_ui(r, 6, MPFR_RNDN);
+    mpfr_add_ui(r, r, 1, MPFR_RNDN);
+    return;
+  }
+  const long period = 1L << (k - 1);
+  static const char* const guesses[] = {"", "", "", "3.544", "3.5644", "3.5687"};
+  mpfr_set_str(r, guesses[k], 10, MPFR_RNDN);
+  mpfr_number x, y, d, y_x, d_x, y_r, d_r, h, t, u, det, step;
+  mpfr_set_str(h.get(), "1e-60", 10, MPFR_RNDN);
+  // The orbit from 0.5 settles near the cycle.
+  mpfr_set_d(x.get(), 0.5, MPFR_RNDN);
+  const auto map = [&](mpfr_ptr rr, mpfr_ptr x0, mpfr_ptr out, mpfr_ptr derivative, long steps) {
+    mpfr_number z, f;
+    mpfr_set(z.get(), x0, MPFR_RNDN);
+    mpfr_set_ui(derivative, 1, MPFR_RNDN);
+    for (long s = 0; s < steps; ++s) {
+      mpfr_mul_2ui(f.get(), z.get(), 1, MPFR_RNDN);
+      mpfr_ui_sub(f.get(), 1, f.get(), MPFR_RNDN);
+      mpfr_mul(f.get(), f.get(), rr, MPFR_RNDN);
+      mpfr_mul(derivative, derivative, f.get(), MPFR_RNDN);
+      mpfr_ui_sub(f.get(), 1, z.get(), MPFR_RNDN);
+      mpfr_mul(z.get(), z.get(), f.get(), MPFR_RNDN);
+      mpfr_mul(z.get(), z.get(), rr, MPFR_RNDN);
+    }
+    mpfr_set(out, z.get(), MPFR_RNDN);
+  };
+  map(r, x.get(), x.get(), d.get(), 4000 * period);
+  for (int iteration = 0; iteration < 40; ++iteration) {
+    map(r, x.get(), y.get(), d.get(), period);
+    mpfr_add(t.get(), x.get(), h.get(), MPFR_RNDN);
+    map(r, t.get(), y_x.get(), d_x.get(), period);
+    mpfr_add(t.get(), r, h.get(), MPFR_RNDN);
+    map(t.get(), x.get(), y_r.get(), d_r.get(), period);
+    // F = (y - x, d + 1); J = [[dy/dx - 1, dy/dr], [dd/dx, dd/dr]].
+    for (mpfr_ptr v : {y_x.get(), y_r.get()}) mpfr_sub(v, v, y.get(), MPFR_RNDN);
+    for (mpfr_ptr v : {d_x.get(), d_r.get()}) mpfr_sub(v, v, d.get(), MPFR_RNDN);
+    for (mpfr_ptr v : {y_x.get(), y_r.get(), d_x.get(), d_r.get()}) {
+      mpfr_div(v, v, h.get(), MPFR_RNDN);
+    }
+    mpfr_sub_ui(y_x.get(), y_x.get(), 1, MPFR_RNDN);
+    mpfr_sub(y.get(), y.get(), x.get(), MPFR_RNDN);
+    mpfr_add_ui(d.get(), d.get(), 1, MPFR_RNDN);
+    mpfr_mul(det.get(), y_x.get(), d_r.get(), MPFR_RNDN);
+    mpfr_mul(t.get(), y_r.get(), d_x.get(), MPFR_RNDN);
+    mpfr_sub(det.get(), det.get(), t.get(), MPFR_RNDN);
+    // (dx, dr) = J^-1 F.
+    mpfr_mul(t.get(), d_r.get(), y.get(), MPFR_RNDN);
+    mpfr_mul(u.get(), y_r.get(), d.get(), MPFR_RNDN);
+    mpfr_sub(step.get(), t.get(), u.get(), MPFR_RNDN);
+    mpfr_div(step.get(), step.get(), det.get(), MPFR_RNDN);
+    mpfr_sub(x.get(), x.get(), step.get(), MPFR_RNDN);
+    mpfr_mul(t.get(), y_x.get(), d.get(), MPFR_RNDN);
+    mpfr_mul(u.get(), d_x.get(), y.get(), MPFR_RNDN);
+    mpfr_sub(step.get(), t.get(), u.get(), MPFR_RNDN);
+    mpfr_div(step.get(), step.get(), det.get(), MPFR_RNDN);
+    mpfr_sub(r, r, step.get(), MPFR_RNDN);
+  }
+}
+
+// r + offset as the sweep's decimal text, to 25 places.
+std::string r_text(mpfr_ptr r, const char* offset) {
+  mpfr_number shifted, o;
+  mpfr_set_str(o.get(), offset, 10, MPFR_RNDN);
+  mpfr_add(shifted.get(), r, o.get(), MPFR_RNDN);
+  char* text = nullptr;
+  mpfr_asprintf(&text, "%.25Rf", shifted.get());
+  std::string result(text);
+  mpfr_free_str(text);
+  return result;
+}
+
+struct period_case {
+  std::string r;
+  int period;
+  bool multiplier_negative;  // below a doubling the cycle's multiplier is near -1
+};
+
+// The period where the orbit closes in on its cycle slowly: 10^-6 below and
+// above the first five doublings, 10^-9 above the onset of period 3 and
+// 10^-6 below it, after 10^6 steps, from 10^5 points.  Cheap under any
+// stage: the orbits land on their floating-point cycles, which the skip
+// then steps over, except in the few 10^5 steps of the points.
+TEST(MeasurePeriod, IsTheAttractorsAtTheDoublingsAndTheOnset) {
+  std::vector<period_case> cases;
+  mpfr_number r;
+  for (int k = 1; k <= 5; ++k) {
+    doubling_point(k, r.get());
+    cases.push_back({r_text(r.get(), "-1e-6"), 1 << (k - 1), true});
+    cases.push_back({r_text(r.get(), "1e-6"), 1 << k, false});
+  }
+  mpfr_sqrt_ui(r.get(), 8, MPFR_RNDN);
+  mpfr_add_ui(r.get(), r.get(), 1, MPFR_RNDN);
+  cases.push_back({r_text(r.get(), "1e-9"), 3, false});
+  cases.push_back({r_text(r.get(), "-1e-6"), 0, false});
+  for (const period_case& c : cases) {
+    const std::vector<extended_real> points = orbit_points(c.r, "0.3", 1000000, 100000);
+    const orbit_measures m = measure_orbit(read_whole_real(c.r).value, points);
+    EXPECT_EQ(c.period, m.period) << "r = " << c.r;
+    if (c.period == 0) {
+      EXPECT_TRUE(std::isnan(narrow_to_binary64(m.multiplier))) << "r = " << c.r;
+      continue;
+    }
+    // Within 10^-2 of -1 or of 1, on the attracting side.
+    const double multiplier = narrow_to_binary64(m.multiplier);
+    EXPECT_LT(std::abs(multiplier), 1.0) << "r = " << c.r;
+    EXPECT_GT(std::abs(multiplier), 0.99) << "r = " << c.r;
+    EXPECT_EQ(c.multiplier_negative, multiplier < 0) << "r = " << c.r;
+  }
+}
+
+// The multiplier of a fixed point is 2 - r, of the 2-cycle 4 + 2r - r^2,
+// for the extended value of r, to the format's rounding; and the refined
+// cycle's own least period whatever multiple of it is the candidate.
+TEST(MeasureMultiplier, IsTheCyclesDerivative) {
+  struct multiplier_case {
+    const char* r;
+    int candidate;
+    int period;
+  };
+  for (const multiplier_case c : {multiplier_case{"2.8", 1, 1}, multiplier_case{"2.8", 6, 1},
+                                  multiplier_case{"3.2", 2, 2}, multiplier_case{"3.2", 8, 2},
+                                  multiplier_case{"2.5", 4, 1}, multiplier_case{"3.4", 6, 2}}) {
+    const extended_real r = read_whole_real(c.r).value;
+    const attracting_cycle cycle =
+        refine_cycle(r, orbit_points(c.r, "0.3", 10000, 1)[0], c.candidate);
+    EXPECT_EQ(c.period, cycle.period) << c.r << ", candidate " << c.candidate;
+    mpfr_number exact, got, r_value;
+    set_exactly(r_value.get(), r);
+    if (c.period == 1) {  // 2 - r
+      mpfr_ui_sub(exact.get(), 2, r_value.get(), MPFR_RNDN);
+    } else {  // 4 + 2r - r^2 = 5 - (r - 1)^2
+      mpfr_sub_ui(exact.get(), r_value.get(), 1, MPFR_RNDN);
+      mpfr_sqr(exact.get(), exact.get(), MPFR_RNDN);
+      mpfr_ui_sub(exact.get(), 5, exact.get(), MPFR_RNDN);
+    }
+    set_exactly(got.get(), cycle.multiplier);
+    mpfr_sub(got.get(), got.get(), exact.get(), MPFR_RNDN);
+    EXPECT_LT(std::abs(mpfr_get_d(got.get(), MPFR_RNDN)), 1e-16)
+        << c.r << ", candidate " << c.candidate;
+  }
+  // A repelling cycle is none: the fixed point 0 of r = 3.2, and a point
+  // of the chaotic r = 3.9 with its candidate.
+  EXPECT_EQ(0, refine_cycle(read_whole_real("3.2").value, read_whole_real("0").value, 1).period);
+  EXPECT_EQ(0, refine_cycle(read_whole_real("3.9").value, read_whole_real("0.3").value, 5).period);
+  EXPECT_TRUE(std::isnan(narrow_to_binary64(
+      refine_cycle(read_whole_real("3.9").value, read_whole_real("0.3").value, 5).multiplier)));
 }
 
 // ln y for arguments spread over the format's range, against MPFR:

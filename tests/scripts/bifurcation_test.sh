@@ -80,6 +80,9 @@ refused=(
   "$recorder|--x-from 0.5 --x-to 0.50|bifurcation: --x-to is not above --x-from: 0.50 <= 0.5"
   "$recorder|--lyapunov=yes|bifurcation: unknown option: --lyapunov=yes"
   "$recorder|--mark lines|bifurcation: --mark: not cascade: lines"
+  "$recorder|--measure-points 500|bifurcation: --measure-points: only with --lyapunov"
+  "$recorder|--lyapunov --measure-points 0|bifurcation: --measure-points: not a count from 1 to 2147483647: 0"
+  "$recorder|--lyapunov --measure-points=1e3|bifurcation: --measure-points: not a count from 1 to 2147483647: 1e3"
   "$recorder|--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
   "$recorder|--out $work/|bifurcation: --out: no file name: $work/"
   "$recorder|--x-from 0.4 --x-to 1"$'\e'"[2Jquit|bifurcation: --x-to: not a number: 1\\x1b[2Jquit"
@@ -92,8 +95,8 @@ refused=(
   "$sweep|--threads 0|logistic-map-sweep: --threads: must be at least 1: 0"
   "$sweep|--threads=|logistic-map-sweep: --threads: not a number: "
   "$sweep|--skip -1|logistic-map-sweep: --skip: not a number: -1"
-  "$sweep|--skip 99999999999|logistic-map-sweep: --skip: too large: 99999999999"
-  "$sweep|--skip 2147483647 --points 2|logistic-map-sweep: --skip, --points: step counts beyond 2147483647"
+  "$sweep|--skip 9223372036854775808|logistic-map-sweep: --skip: too large: 9223372036854775808"
+  "$sweep|--skip 9223372036854775807 --points 2|logistic-map-sweep: --skip, --points: step counts beyond 9223372036854775807"
   "$sweep|--x0 abc|logistic-map-sweep: --x0: not a number: abc"
   "$sweep|--x0 0x10|logistic-map-sweep: --x0: not a number: 0x10"
   "$sweep|--x0 1e99999|logistic-map-sweep: --x0: out of range: 1e99999"
@@ -377,18 +380,20 @@ shades=$(pixels row-shades "$work/even.png" 101 1101 60 740 | paste -sd ' ')
   fail_case "even columns: rows and their shades '$shades', not two rows of one shade each"
 
 # --lyapunov: the diagram above and the exponent below, on one r axis, the
-# exponent as the sweep measures the same orbits, over the same points; the
-# diagram still the counts when it is a density picture.
-for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots" \
-  "--from 3.4 --to 4 --r-count 1000 --points 300|density"; do
-  IFS='|' read -r options picture <<<"$case"
+# exponent as the sweep measures the same orbits from the same skip, over
+# points of its own (10000 by default); the diagram still the counts when it
+# is a density picture.
+for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots|10000" \
+  "--from 3.4 --to 4 --r-count 1000 --points 300 --measure-points 700|density|700"; do
+  IFS='|' read -r options picture measure_points <<<"$case"
   read -ra args <<<"$options"
   rm -f "$work"/lyapunov.*
   if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --lyapunov --out "$work/lyapunov" 2>"$work/err"; then
     fail_case "$options --lyapunov: failed: $(cat "$work/err")"
     continue
   fi
-  "$sweep" "${args[@]}" --measure >"$work/measure.expected"
+  read -ra grid <<<"${options% --measure-points*}"
+  "$sweep" "${grid[@]}" --measure --points "$measure_points" >"$work/measure.expected"
   panel=$(pixels marked-rows "$work/lyapunov.png" 100 1000 811 1111 | wc -l)
   if ! cmp -s "$work/measure.expected" "$work/lyapunov.measure.tsv"; then
     fail_case "$options --lyapunov: the measures are not the sweep's"
@@ -401,7 +406,7 @@ for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots" \
   elif [[ -s $work/err ]]; then
     fail_case "$options --lyapunov: standard error '$(cat "$work/err")'"
   elif [[ $picture == density ]]; then
-    "$sweep" "${args[@]}" --density 1000x680 >"$work/lyapunov.matrix"
+    "$sweep" "${grid[@]}" --density 1000x680 >"$work/lyapunov.matrix"
     wrong=$(pixels density-cells "$work/lyapunov.png" "$work/lyapunov.matrix" 101 60 1)
     [[ -z $wrong ]] || fail_case "$options --lyapunov: the picture is not the counts: $(head -n 3 <<<"$wrong")"
   fi
@@ -431,7 +436,7 @@ elif ! pdfimages -png "$work/vector.pdf" "$work/vector-image" ||
 else
   wrong=$(pixels image-cells "$work/vector-image-000.png" "$work/vector.matrix")
   [[ -z $wrong ]] || fail_case "--format pdf: the image is not the counts: $(head -n 3 <<<"$wrong")"
-  "$sweep" "${density_grid[@]}" --measure | cmp -s - "$work/vector.measure.tsv" ||
+  "$sweep" "${density_grid[@]}" --measure --points=10000 | cmp -s - "$work/vector.measure.tsv" ||
     fail_case "--format pdf: the measures are not the sweep's"
 fi
 svg_check='

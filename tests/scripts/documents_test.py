@@ -21,8 +21,8 @@ PAGES = ("logistic-map", "logistic-map-sweep", "logistic-map-bifurcation", "logi
 
 # Each: the sweep's arguments (its standard output to /dev/full for the last).
 REFUSED = [
-    "--steps 1.5", "--skip 99999999999", "--points 0", "--threads 0", "--x0 1e99999",
-    "--skip 2147483647 --points 2", "--from 1.2345678901234567890123456789012345 --to 4 --steps 10000",
+    "--steps 1.5", "--skip 9223372036854775808", "--points 0", "--threads 0", "--x0 1e99999",
+    "--skip 9223372036854775807 --points 2", "--points 2147483648", "--from 1.2345678901234567890123456789012345 --to 4 --steps 10000",
     "--from 3 --to 2.9", "--from 3 --to 4 --r-count 1", "--shard 4/3", "--density 0x5",
     "--density 10000x10000", "--bogus", "--threads",
     "--digits 0", "--digits 22", "--density 10x10 --x-from 0.5 --x-to 0.45",

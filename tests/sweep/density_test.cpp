@@ -108,7 +108,7 @@ TEST(DensityMatrix, CountsEachPointInItsCell) {
     const extended_real r = extended_from_text(options.grid.text(i));
     const std::size_t column =
         static_cast<std::size_t>(i) * columns / static_cast<std::size_t>(options.grid.size());
-    for (std::int32_t n = options.skip; n < options.skip + options.points; ++n) {
+    for (std::int64_t n = options.skip; n < options.skip + options.points; ++n) {
       const double x = narrow_to_binary64(iterate_logistic_map(r, options.x0, n));
       if (!(x >= 0 && x <= 1)) continue;
       ++in_range;

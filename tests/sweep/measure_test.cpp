@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "map/logistic_map.h"
+#include "measure/lyapunov.h"
 #include "measure/significant_text.h"
 #include "support/test_support.h"
 #include "sweep/orbit.h"
@@ -83,7 +85,7 @@ class MeasureTolerance : public testing::TestWithParam<tolerance_case> {};
 TEST_P(MeasureTolerance, IsDecidedExactly) {
   const tolerance_case& c = GetParam();
   const std::vector<extended_real> points = {c.a, c.b, c.a, c.b, c.a, c.b};
-  EXPECT_EQ(c.period, measure_orbit(value(bias, top), points).period);
+  EXPECT_EQ(c.period, attractor_period(points));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         tolerance_case{"NaN, NaN", unread_extended(), unread_extended(), 0},
         tolerance_case{"inf, inf", value(0x7FFF, top), value(0x7FFF, top), 0}));
 
-TEST(MeasurePeriod, IsAtMostHalfThePoints) {
+TEST(MeasurePeriod, CandidateIsAtMostHalfThePoints) {
   const extended_real half = value(bias - 1, top), quarter = value(bias - 2, top);
-  EXPECT_EQ(2, measure_orbit(half, std::vector{half, quarter, half, quarter}).period);
-  EXPECT_EQ(0, measure_orbit(half, std::vector{half, quarter, half}).period);
-  EXPECT_EQ(2, measure_orbit(half, std::vector{half, quarter, half}).cycle);
+  EXPECT_EQ(2, attractor_period(std::vector{half, quarter, half, quarter}));
+  EXPECT_EQ(0, attractor_period(std::vector{half, quarter, half}));
+  EXPECT_EQ(2, cycle_length(std::vector{half, quarter, half}));
   EXPECT_EQ(0, measure_orbit(half, std::vector{half}).period);
 }
 
@@ -126,27 +128,111 @@ TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
             "\n";
   }
   EXPECT_EQ(
-      "2.8\t0.3\t100000\t100000\t1\t2\t-0.223144\n"
-      "3.2\t0.3\t100000\t100000\t2\t2\t-0.916291\n"
-      "3.5\t0.3\t100000\t100000\t4\t4\t-0.872507\n"
-      "3.55\t0.3\t100000\t100000\t8\t8\t-0.0998922\n"
-      "3.83\t0.3\t100000\t100000\t3\t3\t-0.369703\n"
-      "3.9\t0.3\t100000\t100000\t0\t0\t0.495958\n"
-      "4\t0.3\t100000\t100000\t0\t0\t0.693142\n"
-      "-1.5\t0.3\t100000\t100000\t4\t8\t-0.872507\n",
+      "2.8\t0.3\t100000\t100000\t1\t2\t-0.223144\t-0.8\n"
+      "3.2\t0.3\t100000\t100000\t2\t2\t-0.916291\t0.16\n"
+      "3.5\t0.3\t100000\t100000\t4\t4\t-0.872507\t-0.0305\n"
+      "3.55\t0.3\t100000\t100000\t8\t8\t-0.0998922\t0.449717\n"
+      "3.83\t0.3\t100000\t100000\t3\t3\t-0.369674\t0.329882\n"
+      "3.9\t0.3\t100000\t100000\t0\t0\t0.495958\tnan\n"
+      "4\t0.3\t100000\t100000\t0\t0\t0.693142\tnan\n"
+      "-1.5\t0.3\t100000\t100000\t4\t8\t-0.872507\t-0.0305\n",
       rows);
   EXPECT_EQ(
-      "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\n"
-      "3.5\t0.3\t1000\t2000\t4\t4\t-0.872507345779424977541\n"
-      "3.7\t0.3\t1000\t2000\t0\t0\t0.354858313548086073944\n"
-      "3.9\t0.3\t1000\t2000\t0\t0\t0.488418472874573040333\n",
+      "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\tmultiplier\n"
+      "3.5\t0.3\t1000\t2000\t4\t4\t-0.872507345779424977541\t-0.0304999759736671350389\n"
+      "3.7\t0.3\t1000\t2000\t0\t0\t0.354858313548086073944\tnan\n"
+      "3.9\t0.3\t1000\t2000\t0\t0\t0.488418472874573040333\tnan\n",
       sweep_output(
           "--from 3.5 --to 3.9 --r-count 3 --skip 1000 --points 2000 --measure --digits 21"));
   EXPECT_EQ(
-      "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\n"
-      "-1.9\t0.3\t20\t12\t0\t0\t0.307755451721001720767\n"
-      "4.5\t0.3\t20\t12\t0\t0\tnan\n",
+      "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\tmultiplier\n"
+      "-1.9\t0.3\t20\t12\t0\t0\t0.307755451721001720767\tnan\n"
+      "4.5\t0.3\t20\t12\t0\t0\tnan\tnan\n",
       sweep_output("--from -1.9 --to 4.5 --r-count 2 --skip 20 --points 12 --measure --digits 21"));
+}
+
+// The rows a researcher reads off at the doublings, with the long skip
+// (r4 = 3.5644072660954... -+ 10^-6: period 8 below, 16 above, each
+// multiplier near -1 or 1), and the exponents far below 2^-121 written
+// whole: the same bytes on every platform.
+TEST(MeasureRows, AtTheDoublingsAndForSmallExponentsAreTheseBytes) {
+  std::string rows;
+  for (const char* r : {"2.8", "3.2", "3.5", "3.83", "3.9", "3.5644062660954325978",
+                        "3.5644082660954325978"}) {
+    rows += lines_of(sweep_output(std::string("--r ") + r +
+                                  " --skip 1000000 --points 100000 --measure"))[1] +
+            "\n";
+  }
+  EXPECT_EQ(
+      "2.8\t0.3\t1000000\t100000\t1\t2\t-0.223144\t-0.8\n"
+      "3.2\t0.3\t1000000\t100000\t2\t2\t-0.916291\t0.16\n"
+      "3.5\t0.3\t1000000\t100000\t4\t4\t-0.872507\t-0.0305\n"
+      "3.83\t0.3\t1000000\t100000\t3\t3\t-0.369674\t0.329882\n"
+      "3.9\t0.3\t1000000\t100000\t0\t0\t0.497569\tnan\n"
+      "3.5644062660954325978\t0.3\t1000000\t100000\t8\t0\t-1.3284e-05\t-0.999894\n"
+      "3.5644082660954325978\t0.3\t1000000\t100000\t16\t16\t-2.65728e-05\t0.999575\n",
+      rows);
+  rows.clear();
+  for (const char* options :
+       {"--r -1 --x0 1e-20 --skip 0 --points 1000", "--r 1 --x0 1e-40 --skip 0 --points 1",
+        "--r 1 --x0 1e-100 --skip 0 --points 1", "--r 1 --x0 1e-300 --skip 0 --points 1",
+        "--r 1 --x0 1e-30 --skip 0 --points 1 --digits 21",
+        "--r 2.115991506401398608225306 --x0 0 --skip 0 --points 1"}) {
+    rows += lines_of(sweep_output(std::string(options) + " --measure"))[1] + "\n";
+  }
+  EXPECT_EQ(
+      "-1\t1e-20\t0\t1000\t1\t2\t-2e-40\t-1\n"
+      "1\t1e-40\t0\t1\t0\t0\t-2e-40\tnan\n"
+      "1\t1e-100\t0\t1\t0\t0\t-2e-100\tnan\n"
+      "1\t1e-300\t0\t1\t0\t0\t-2e-300\tnan\n"
+      "1\t1e-30\t0\t1\t0\t0\t-2.00000000000000000006e-30\tnan\n"
+      "2.115991506401398608225306\t0\t0\t1\t0\t0\t0.749523\tnan\n",
+      rows);
+}
+
+// The exponent of a periodic orbit is its mean over whole turns of the
+// cycle: 100,000 points of the 3-cycle at r = 3.83 (33,333 turns and one
+// point) give what 99,999 give, to every digit, and so do two turns.
+TEST(MeasureRows, ExponentIsOverWholeTurns) {
+  for (const char* digits : {"", " --digits 21"}) {
+    const auto lyapunov = [digits](const char* points) {
+      const std::string row = lines_of(sweep_output(
+          std::string("--r 3.83 --skip 100000 --measure --points ") + points + digits))[1];
+      std::vector<std::string> columns;
+      std::istringstream fields(row);
+      for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+      EXPECT_EQ("3", columns[4]) << row;
+      return columns[6];
+    };
+    EXPECT_EQ(lyapunov("99999"), lyapunov("100000")) << digits;
+    EXPECT_EQ(lyapunov("99999"), lyapunov("6")) << digits;
+  }
+  const extended_real r = read_whole_real("3.83").value;
+  const std::vector<extended_real> points = orbit_points("3.83", 100000, 100);
+  EXPECT_EQ(99u, lyapunov_points(points, 3).size());
+  EXPECT_EQ(100u, lyapunov_points(points, 0).size());
+  EXPECT_EQ(lyapunov_value(r, lyapunov_points(points, 3)), measure_orbit(r, points).lyapunov);
+}
+
+// --skip to 2^63 - 1: the period skip steps over whole cycles, so 10^10
+// steps at r = 3.2 end where 1000 do (10^10 - 1000 is a whole number of
+// turns of its 2-cycle), and the rows count n on past 2^32.
+TEST(SweepSkip, GoesBeyond32BitsOverWholeCycles) {
+  const auto x_column = [](const std::string& output) {
+    std::string values;
+    for (const std::string& row : lines_of(output)) {
+      if (row[0] != '#') values += row.substr(row.rfind('\t')) + "\n";
+    }
+    return values;
+  };
+  EXPECT_EQ(x_column(sweep_output("--r 3.2 --skip 1000 --points 4 --digits 21")),
+            x_column(sweep_output("--r 3.2 --skip 10000000000 --points 4 --digits 21")));
+  EXPECT_EQ("3.2\t0.3\t10000000000\t100\t2\t2\t-0.916291\t0.16",
+            lines_of(sweep_output("--r 3.2 --skip 10000000000 --measure"))[1]);
+  const std::vector<std::string> last =
+      lines_of(sweep_output("--r 3.2 --skip 9223372036854775806 --points 2"));
+  ASSERT_EQ(3u, last.size());
+  EXPECT_EQ("3.2\t0.3\t9223372036854775807\t", last[2].substr(0, 28));
 }
 
 TEST(MeasureRows, AreTheSameBytesWhateverTheThreads) {

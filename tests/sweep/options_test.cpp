@@ -84,8 +84,10 @@ TEST(SweepOptions, NameTheRCountAndTheOneR) {
 }
 
 TEST(SweepOptions, TheLargestStepCountsPass) {
-  const sweep_options o = *parse({"--skip", "2147483646", "--points", "2", "--x0", "1e-99999"});
-  EXPECT_EQ(2147483646, o.skip);
+  const sweep_options o =
+      *parse({"--skip", "9223372036854775806", "--points", "2", "--x0", "1e-99999"});
+  EXPECT_EQ(9223372036854775806, o.skip);
+  EXPECT_EQ(10000000000, parse({"--skip", "00010000000000"})->skip);
   EXPECT_IDENTICAL(extended_from_text("0.0"), o.x0);  // below the subnormals, not out of range
 }
 
@@ -139,9 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{{"--steps", "2147483648"}, "--steps: too large: 2147483648"},
         refused_case{{"--points", "0"}, "--points: must be at least 1: 0"},
         refused_case{{"--skip", "-1"}, "--skip: not a number: -1"},
-        refused_case{{"--skip", "99999999999"}, "--skip: too large: 99999999999"},
-        refused_case{{"--skip", "2147483647", "--points", "2"},
-                     "--skip, --points: step counts beyond 2147483647"},
+        refused_case{{"--skip", "9223372036854775808"}, "--skip: too large: 9223372036854775808"},
+        refused_case{{"--skip", "99999999999999999999"}, "--skip: too large: 99999999999999999999"},
+        refused_case{{"--points", "2147483648"}, "--points: too large: 2147483648"},
+        refused_case{{"--skip", "9223372036854775807", "--points", "2"},
+                     "--skip, --points: step counts beyond 9223372036854775807"},
         refused_case{{"--x0", "abc"}, "--x0: not a number: abc"},
         refused_case{{"--x0", "0x10"}, "--x0: not a number: 0x10"},
         refused_case{{"--x0", " 0.3"}, "--x0: not a number:  0.3"},

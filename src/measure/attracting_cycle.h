@@ -1,0 +1,34 @@
+// The attracting cycle an orbit approaches: a candidate period taken from
+// the orbit's points, the cycle refined by Newton's method on the p-th
+// iterate of the map in the extended format, and the least divisor of p
+// whose cycle the refined point is on.  Near a period doubling the orbit
+// closes in on its cycle so slowly that no tolerance on the points tells
+// its period from twice it; the refined cycle does.
+#pragma once
+
+#include <span>
+
+#include "extended/real.h"
+
+struct attracting_cycle {
+  // The least period of the cycle, 0 when no attracting cycle was found.
+  int period;
+  // A point of the refined cycle (unspecified when period is 0).
+  extended_real point;
+  // The product of r (1 - 2 x) over the refined cycle, at most 1 in
+  // magnitude; NaN when period is 0.
+  extended_real multiplier;
+};
+
+// The attracting (or neutral) cycle of r whose period divides candidate,
+// refined from a point near it: its least period and multiplier, or period
+// 0 when Newton's method finds none from there.  Deterministic, the same
+// bits on every platform; it takes about ten times candidate steps.
+attracting_cycle refine_cycle(extended_real r, extended_real near, int candidate);
+
+// The attracting cycle the M points of an orbit of r approach: the
+// candidate period from the points (as attractor_period finds it, or, when
+// the orbit is still far from its cycle, in turn the first few p whose last
+// p points each lie near the one p before), refined by refine_cycle from
+// the last point.
+attracting_cycle approached_cycle(extended_real r, std::span<const extended_real> points);
