@@ -41,6 +41,7 @@ std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<
                      ", \"period\": " + std::to_string(cycle.period) +
                      ", \"cycle\": " + std::to_string(cycle_length(points)) +
                      ", \"lyapunov\": " + json_string(lyapunov) +
+                     ", \"multiplier\": " + json_string(significant_text(cycle.multiplier, 6)) +
                      ", \"values\": [";
   for (std::size_t k = 0; k < points.size(); ++k) {
     if (k != 0) json += ", ";

@@ -67,8 +67,10 @@ default all the processors this process may use.)";
 constexpr const char* measure_doc = R"(The measures of the orbit of each r of the grid, as --measure gives them.
 
 Returns a structured array, a record an r: r (longdouble), period and cycle
-(int32; 0 for none) and lyapunov (float64), computed from the points
-x(skip) to x(skip + points - 1).)";
+(int32; 0 for none), multiplier (longdouble: the product of r (1 - 2 x)
+over the attracting cycle, NaN where period is 0) and lyapunov (float64),
+computed from the points x(skip) to x(skip + points - 1), the exponent over
+whole turns of the cycle.)";
 
 constexpr const char* density_doc = R"(The density counts of the grid: how many points fall in each cell.
 

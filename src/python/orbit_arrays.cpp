@@ -115,9 +115,11 @@ py::array measure_array(const sweep_options& options) {
   const py::ssize_t count = options.grid.size();
   py::array_t<std::int32_t> period(count);
   py::array_t<std::int32_t> cycle(count);
+  py::array_t<long double> multiplier(count);
   py::array_t<double> lyapunov(count);
   std::int32_t* const periods = period.mutable_data();
   std::int32_t* const cycles = cycle.mutable_data();
+  long double* const multipliers = multiplier.mutable_data();
   double* const exponents = lyapunov.mutable_data();
   for_each_r(options, [&](std::int32_t i, const std::atomic<bool>& stopped) {
     // The whole orbit, since the period compares points any distance apart.
@@ -128,6 +130,7 @@ py::array measure_array(const sweep_options& options) {
     const orbit_measures measures = measure_orbit(r, points);
     periods[i] = measures.period;
     cycles[i] = measures.cycle;
+    multipliers[i] = numpy_longdouble(measures.multiplier);
     exponents[i] = measures.lyapunov;
   });
 
@@ -136,11 +139,13 @@ py::array measure_array(const sweep_options& options) {
   fields.append(py::make_tuple("r", numpy.attr("longdouble")));
   fields.append(py::make_tuple("period", numpy.attr("int32")));
   fields.append(py::make_tuple("cycle", numpy.attr("int32")));
+  fields.append(py::make_tuple("multiplier", numpy.attr("longdouble")));
   fields.append(py::make_tuple("lyapunov", numpy.attr("float64")));
   py::array records = numpy.attr("empty")(count, py::arg("dtype") = fields);
   records[py::str("r")] = grid_values(options);
   records[py::str("period")] = period;
   records[py::str("cycle")] = cycle;
+  records[py::str("multiplier")] = multiplier;
   records[py::str("lyapunov")] = lyapunov;
   return records;
 }

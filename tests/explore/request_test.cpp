@@ -270,7 +270,7 @@ TEST(Frames, OrbitHoldsItsValuesAndMeasures) {
   }
   EXPECT_EQ(
       "{\"r\": \"3.2\", \"x0\": \"0.5\", \"skip\": 1000, \"period\": 2, \"cycle\": 2, "
-      "\"lyapunov\": \"-0.916291\", \"values\": [" +
+      "\"lyapunov\": \"-0.916291\", \"multiplier\": \"0.16\", \"values\": [" +
           values + "]}\n",
       *json);
 }

@@ -233,8 +233,9 @@ class Answers(ServerCase):
         rows = sweep_rows(query + " --digits 21")
         self.assertEqual([row[3] for row in rows], orbit["values"])
         (measures,) = sweep_rows(query + " --measure")
-        self.assertEqual([measures[4], measures[5], measures[6]],
-                         [str(orbit["period"]), str(orbit["cycle"]), orbit["lyapunov"]])
+        self.assertEqual([measures[4], measures[5], measures[6], measures[7]],
+                         [str(orbit["period"]), str(orbit["cycle"]), orbit["lyapunov"],
+                          orbit["multiplier"]])
 
     def test_refuses_methods_other_than_get(self):
         reply = self.server.raw(

@@ -137,11 +137,17 @@ def test_measure_is_the_sweeps_measure(arguments):
     rows = sweep_rows("--from", arguments["r_from"], "--to", arguments["r_to"], "--r-count",
                       arguments["r_count"], "--x0", arguments["x0"], "--skip", arguments["skip"],
                       "--points", arguments["points"], "--measure")
-    assert records.dtype.names == ("r", "period", "cycle", "lyapunov")
+    # The multiplier with every digit, which names its extended value.
+    multipliers = [row[7] for row in sweep_rows(
+        "--from", arguments["r_from"], "--to", arguments["r_to"], "--r-count",
+        arguments["r_count"], "--x0", arguments["x0"], "--skip", arguments["skip"],
+        "--points", arguments["points"], "--measure", "--digits", 21)]
+    assert records.dtype.names == ("r", "period", "cycle", "multiplier", "lyapunov")
     assert len(records) == len(rows)
     for record, row in zip(records, rows):
         assert_nearest(record["r"], row[0])
         assert (int(record["period"]), int(record["cycle"])) == (int(row[4]), int(row[5]))
+        assert_same_value(record["multiplier"], multipliers.pop(0))
         # The sweep writes the binary64 exponent with %g's six digits.
         expected = lyapunov_of(row[6])
         exponent = float(record["lyapunov"])
