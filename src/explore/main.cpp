@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     settings.address = options->address;
     settings.port = options->port;
     settings.threads = available_processors();
+    settings.orbits_at_once = settings.threads;
     explore_server server(settings);
     if (!server.on_loopback()) {
       std::fprintf(stderr,
