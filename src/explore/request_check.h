@@ -18,11 +18,12 @@ struct refusal {
   std::string reason;
 };
 
-// A request whose header could not be read: received is what arrived, so
-// that a request line too long for the header's limit is told from too
-// many or too long fields.  None when nothing is to be answered (the
-// client went, or sent nothing in time).
-std::optional<refusal> unreadable_request(boost::beast::error_code failure,
+// A request whose header could not be read.  start_line_read: the parser
+// had taken the request line, so that a line too long for the header's
+// limit is told from too many or too long fields; received: what it had
+// not taken, where a bad request line is.  None when nothing is to be
+// answered (the client went, or sent nothing in time).
+std::optional<refusal> unreadable_request(boost::beast::error_code failure, bool start_line_read,
                                           std::string_view received);
 
 // A header read whole.  has_body: the message goes on past its header.

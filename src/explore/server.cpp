@@ -189,8 +189,10 @@ class session : public std::enable_shared_from_this<session> {
   void read(beast::error_code ec) {
     if (ec) {
       const auto data = buffer_.cdata();
-      const std::optional<refusal> refused = unreadable_request(
-          ec, {static_cast<const char*>(data.data()), data.size()});
+      // The request line read, the parser has its target.
+      const std::optional<refusal> refused =
+          unreadable_request(ec, !parser_.get().target().empty(),
+                             {static_cast<const char*>(data.data()), data.size()});
       if (!refused) return close();
       return refuse(*refused);
     }
