@@ -8,11 +8,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explore/command_line.h"
 #include "explore/frame_bodies.h"
 #include "explore/frame_request.h"
+#include "explore/gzip_encoding.h"
 #include "explore/host_check.h"
 #include "explore/orbit_body.h"
 #include "explore/page_files.h"
@@ -153,6 +155,72 @@ TEST(Hosts, AreOnlyTheServersOwn) {
   }
 }
 
+// Browsers leave out the port of http://ADDRESS/, and only port 80's.
+TEST(Hosts, NameTheirAddressAloneOnPort80) {
+  const std::vector<host_case> cases = {
+      {"127.0.0.1", "127.0.0.1", true, true},
+      {"127.0.0.1:80", "127.0.0.1", true, true},
+      {"localhost", "127.0.0.1", true, true},
+      {"127.0.0.1:", "127.0.0.1", true, false},
+      {"evil.example", "127.0.0.1", true, false},
+      {"localhost", "192.168.1.5", false, false},
+  };
+  for (const host_case& c : cases) {
+    EXPECT_EQ(c.allowed, is_own_host(c.host, c.address, 80, c.loopback)) << c.host;
+  }
+}
+
+struct site_case {
+  const char* origin;
+  const char* fetch_site;
+  const char* refusal;  // empty when allowed
+};
+
+TEST(Sites, OnlyThePagesOwnAndScriptsPass) {
+  const std::vector<site_case> cases = {
+      {"", "", ""},
+      {"http://127.0.0.1:8080", "same-origin", ""},
+      {"http://127.0.0.1:8080", "", ""},
+      {"", "none", ""},
+      {"", "cross-site", "refused: a request from another site (Sec-Fetch-Site cross-site)"},
+      {"http://127.0.0.1:8080", "same-site",
+       "refused: a request from another site (Sec-Fetch-Site same-site)"},
+      {"", "Cross-Site", "refused: a request from another site (Sec-Fetch-Site Cross-Site)"},
+      {"http://evil.example", "", "refused: a request from another site (Origin http://evil.example)"},
+      {"null", "", "refused: a request from another site (Origin null)"},
+      {"http://127.0.0.1:80", "", "refused: a request from another site (Origin http://127.0.0.1:80)"},
+      {"http://127.0.0.1:8080.evil.example", "",
+       "refused: a request from another site (Origin http://127.0.0.1:8080.evil.example)"},
+      {"https://127.0.0.1:8080", "",
+       "refused: a request from another site (Origin https://127.0.0.1:8080)"},
+  };
+  for (const site_case& c : cases) {
+    EXPECT_EQ(c.refusal, other_site_refusal("127.0.0.1:8080", c.origin, c.fetch_site).value_or(""))
+        << c.origin << " " << c.fetch_site;
+  }
+}
+
+TEST(ContentCodings, AdmitGzipAsTheRfcReadsThem) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"", false},
+      {"gzip", true},
+      {"gzip, deflate, br, zstd", true},
+      {"deflate, GZip;q=0.5", true},
+      {"x-gzip", true},
+      {"br", false},
+      {"identity", false},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"gzip;q=0.001", true},
+      {"*", true},
+      {"*;q=0", false},
+      {"*, gzip;q=0", false},
+      {"gzip;q=0, *", false},
+      {"identity, *;q=0.1", true},
+  };
+  for (const auto& [accepted, gzip] : cases) EXPECT_EQ(gzip, accepts_gzip(accepted)) << accepted;
+}
+
 TEST(CommandLine, TakesPortAndAddress) {
   const std::vector<std::string_view> words = {"--port", "8080", "--listen=::1"};
   const auto options = parse_explore_options(words);
@@ -237,6 +305,23 @@ TEST(Frames, OrbitHoldsItsValuesAndMeasures) {
       "\"lyapunov\": \"-0.916291\", \"values\": [" +
           values + "]}\n",
       *json);
+}
+
+// The skip is taken in stretches, so that a stop is seen within one: past a
+// stretch's end, a chaotic orbit and one whose period skip ends each
+// stretch keep every bit of the skip taken at once.
+TEST(Frames, OrbitsSkippedInStretchesAreTheOrbitTakenAtOnce) {
+  for (const char* r_text : {"3.9", "3.5"}) {
+    std::atomic<bool> stopped{false};
+    const std::string target = std::string("/orbit?r=") + r_text + "&x0=0.3&skip=1200000&points=2";
+    const auto json =
+        orbit_json(orbit_options(parse_target(target).parameters, frame_limits{}), stopped);
+    ASSERT_TRUE(json);
+    const extended_real r = read_whole_real(r_text).value;
+    const extended_real x = iterate_logistic_map(r, read_whole_real("0.3").value, 1'200'000);
+    EXPECT_NE(std::string::npos, json->find("\"values\": [\"" + significant_text(x, 21) + "\", \""))
+        << *json;
+  }
 }
 
 TEST(Page, FilesAreServedByPath) {
