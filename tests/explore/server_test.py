@@ -446,9 +446,10 @@ class Clients(ServerCase):
         self.assertEqual(sweep(*as_arguments(options))[1], body)
 
     def test_answers_waiting_for_readers_stay_under_the_cap(self):
-        # 256 clients that never read, each asking for 16 MB; 16 at a time,
+        # 256 clients that never read, each asking for 4 MB; 16 at a time,
         # below the frames in flight, so that every refusal is the cap's.
-        target = "/counts?density=2000x2000&r-count=2000&points=1&skip=0"
+        target = "/counts?density=1000x1000&r-count=1000&points=1&skip=0"
+        size = len(self.server.get(target)[2])
         statuses = []
         clients = []
         lock = threading.Lock()
@@ -481,8 +482,8 @@ class Clients(ServerCase):
             kinds = collections.Counter(head.split(b"\r\n", 1)[0] for head in statuses)
             answered = kinds[b"HTTP/1.1 200 OK"]
             refused = [head for head in statuses if head.startswith(b"HTTP/1.1 503 ")]
-            # 256 MiB hold 16 answers of 16,000,000 bytes and their texts.
-            self.assertEqual((16, 240), (answered, len(refused)), kinds)
+            held = 256 * 2**20 // size
+            self.assertEqual((held, 256 - held), (answered, len(refused)), kinds)
             self.assertRegex(refused[-1].decode(),
                              r"busy: answers of \d+ bytes wait for their readers, and the most "
                              r"this server holds is 268435456\n$")
