@@ -4,6 +4,7 @@
 // every answer as it is.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 // not named).
 bool accepts_gzip(std::string_view accept_encoding);
 
-// body in the gzip format, or none in a build without zlib.  Throws
-// std::bad_alloc when zlib has no memory.
-std::optional<std::string> gzip_compressed(std::string_view body);
+// body in the gzip format, compressed in stretches on up to threads
+// threads, or none in a build without zlib.  Throws std::bad_alloc when
+// zlib has no memory, std::system_error when a thread cannot start.
+std::optional<std::string> gzip_compressed(std::string_view body, std::int32_t threads);

@@ -67,7 +67,7 @@ struct frame_result {
 // On a thread of the pool: what leaves it must not be an exception, which
 // would end the program.
 frame_result computed_frame(frame_kind kind, const sweep_options& options, bool gzip,
-                            std::atomic<bool>& stop) {
+                            std::int32_t threads, std::atomic<bool>& stop) {
   if (stop) return {};
   try {
     frame_result result{kind == frame_kind::density_text ? density_text(options, stop)
@@ -75,7 +75,7 @@ frame_result computed_frame(frame_kind kind, const sweep_options& options, bool 
                                                          : orbit_json(options, stop),
                         {}};
     if (gzip && result.body) {
-      if (std::optional<std::string> compressed = gzip_compressed(*result.body)) {
+      if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads)) {
         result.body = std::move(compressed);
         result.gzipped = true;
       }
@@ -266,12 +266,12 @@ class session : public std::enable_shared_from_this<session> {
     computing_ = true;
     asio::thread_pool& pool = kind == frame_kind::orbit ? server_.orbit_pool : server_.pool;
     asio::post(pool, [self = shared_from_this(), kind, options = std::move(options),
-                      gzip = gzip_, stop = stop_]() mutable {
+                      gzip = gzip_, threads = server_.settings.threads, stop = stop_]() mutable {
       // The pool's threads are the library's: a Windows thread starts with
       // 53-bit x87 precision, so each frame sets the environment the
       // orbits are computed in, as the sweep's workers do.
       establish_floating_point_environment();
-      frame_result result = computed_frame(kind, options, gzip, *stop);
+      frame_result result = computed_frame(kind, options, gzip, threads, *stop);
       asio::post(self->stream_.get_executor(), [self, kind, result = std::move(result)]() mutable {
         self->computed(kind, std::move(result));
       });

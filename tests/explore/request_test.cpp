@@ -24,6 +24,9 @@
 #include "sweep/option_error.h"
 #include "sweep/test_support.h"
 #include "sweep/whole_real.h"
+#ifdef LOGISTIC_MAP_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -323,6 +326,46 @@ TEST(Frames, OrbitsSkippedInStretchesAreTheOrbitTakenAtOnce) {
         << *json;
   }
 }
+
+#ifdef LOGISTIC_MAP_HAVE_ZLIB
+std::string inflated(const std::string& gzipped) {
+  z_stream stream{};
+  EXPECT_EQ(Z_OK, inflateInit2(&stream, 15 + 16));
+  std::string out;
+  char chunk[65536];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzipped.data()));
+  stream.avail_in = static_cast<uInt>(gzipped.size());
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - stream.avail_out);
+  }
+  // The end of the stream, its CRC-32 and size checked, and nothing after it.
+  EXPECT_EQ(Z_STREAM_END, result);
+  EXPECT_EQ(0u, stream.avail_in);
+  inflateEnd(&stream);
+  return out;
+}
+
+// Stretches compressed on several threads make one gzip member: empty, one
+// byte, at the edges of a stretch (2^19 bytes), and more threads than
+// stretches.
+TEST(Gzip, DecodesToTheBody) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 19,
+                                 (std::size_t{1} << 20) + 1, std::size_t{3} * (1 << 19) + 7}) {
+    std::string body(size, '\0');
+    // Runs of zeros and counts, as a frame has.
+    for (std::size_t k = 0; k < size; k += 97) body[k] = static_cast<char>(k * 31 / 7);
+    for (const std::int32_t threads : {1, 2, 7}) {
+      const std::optional<std::string> gzipped = gzip_compressed(body, threads);
+      ASSERT_TRUE(gzipped);
+      EXPECT_TRUE(inflated(*gzipped) == body) << size << " bytes on " << threads << " threads";
+    }
+  }
+}
+#endif
 
 TEST(Page, FilesAreServedByPath) {
   ASSERT_NE(nullptr, find_page_file("/"));
