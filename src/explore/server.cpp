@@ -6,8 +6,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <atomic>
@@ -24,9 +24,9 @@
 
 #include "extended/floating_point_environment.h"
 #include "explore/frame_bodies.h"
+#include "explore/gzip_encoding.h"
 #include "explore/host_check.h"
 #include "explore/orbit_body.h"
-#include "explore/gzip_encoding.h"
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "explore/request_check.h"
@@ -231,27 +231,27 @@ class session : public std::enable_shared_from_this<session> {
     const auto accepted = request[http::field::accept_encoding];
     gzip_ = accepts_gzip({accepted.data(), accepted.size()});
     try {
-      dispatch(parse_target({request.target().data(), request.target().size()}));
+      const request_target target =
+          parse_target({request.target().data(), request.target().size()});
+      if (const page_file* file = find_page_file(target.path)) return send_file(*file);
+      if (target.path == "/density") {
+        return compute(
+            frame_kind::density_text,
+            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
+      }
+      if (target.path == "/counts") {
+        return compute(
+            frame_kind::counts,
+            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
+      }
+      if (target.path == "/orbit") {
+        return compute(frame_kind::orbit,
+                       orbit_options(target.parameters, server_.settings.limits));
+      }
+      send_text(http::status::not_found, "no such page: " + target.path);
     } catch (const option_error& refused) {
       send_text(http::status::bad_request, refused.what());
     }
-  }
-
-  void dispatch(const request_target& target) {
-    const server_settings& settings = server_.settings;
-    if (const page_file* file = find_page_file(target.path)) return send_file(*file);
-    if (target.path == "/density") {
-      return compute(frame_kind::density_text,
-                     density_options(target.parameters, settings.threads, settings.limits));
-    }
-    if (target.path == "/counts") {
-      return compute(frame_kind::counts,
-                     density_options(target.parameters, settings.threads, settings.limits));
-    }
-    if (target.path == "/orbit") {
-      return compute(frame_kind::orbit, orbit_options(target.parameters, settings.limits));
-    }
-    send_text(http::status::not_found, "no such page: " + target.path);
   }
 
   void compute(frame_kind kind, sweep_options options) {
