@@ -136,6 +136,7 @@ struct host_case {
   const char* address;
   bool loopback;
   bool allowed;
+  std::uint16_t port = 8080;
 };
 
 TEST(Hosts, AreOnlyTheServersOwn) {
@@ -152,24 +153,17 @@ TEST(Hosts, AreOnlyTheServersOwn) {
       // Away from loopback, localhost is another machine's name for itself.
       {"localhost:8080", "192.168.1.5", false, false},
       {"192.168.1.5:8080", "192.168.1.5", false, true},
+      // Browsers leave out the port of http://ADDRESS/, and only port 80's.
+      {"127.0.0.1", "127.0.0.1", true, true, 80},
+      {"127.0.0.1:80", "127.0.0.1", true, true, 80},
+      {"localhost", "127.0.0.1", true, true, 80},
+      {"127.0.0.1:", "127.0.0.1", true, false, 80},
+      {"evil.example", "127.0.0.1", true, false, 80},
+      {"localhost", "192.168.1.5", false, false, 80},
   };
   for (const host_case& c : cases) {
-    EXPECT_EQ(c.allowed, is_own_host(c.host, c.address, 8080, c.loopback)) << c.host;
-  }
-}
-
-// Browsers leave out the port of http://ADDRESS/, and only port 80's.
-TEST(Hosts, NameTheirAddressAloneOnPort80) {
-  const std::vector<host_case> cases = {
-      {"127.0.0.1", "127.0.0.1", true, true},
-      {"127.0.0.1:80", "127.0.0.1", true, true},
-      {"localhost", "127.0.0.1", true, true},
-      {"127.0.0.1:", "127.0.0.1", true, false},
-      {"evil.example", "127.0.0.1", true, false},
-      {"localhost", "192.168.1.5", false, false},
-  };
-  for (const host_case& c : cases) {
-    EXPECT_EQ(c.allowed, is_own_host(c.host, c.address, 80, c.loopback)) << c.host;
+    EXPECT_EQ(c.allowed, is_own_host(c.host, c.address, c.port, c.loopback))
+        << c.host << " on port " << c.port;
   }
 }
 
