@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""The explorer's resident memory with clients that never read.
+
+    explore_memory.py EXPLORE [CLIENTS [TARGET]]
+
+Starts EXPLORE (logistic-map-explore) on a free port, sends CLIENTS (256)
+requests for TARGET (a frame of 16 MB of counts), 16 at a time, each
+client with a small receive buffer and reading nothing but a look at its
+status line, then prints how many got which status and the server's peak
+and current resident memory.
+"""
+import collections
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+explore = sys.argv[1]
+clients = int(sys.argv[2]) if len(sys.argv) > 2 else 256
+target = sys.argv[3] if len(sys.argv) > 3 else "/counts?density=2000x2000&r-count=2000&points=1&skip=0"
+
+server = subprocess.Popen([explore], stdout=subprocess.PIPE)
+port = int(server.stdout.readline().decode().strip().rsplit(":", 1)[1].strip("/"))
+statuses, sockets = [], []
+lock, slots = threading.Lock(), threading.Semaphore(16)
+
+
+def ask():
+    with slots:
+        s = socket.socket()
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.connect(("127.0.0.1", port))
+        s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+        head = b""
+        deadline = time.monotonic() + 120
+        while b"\r\n\r\n" not in head and time.monotonic() < deadline:
+            head = s.recv(2048, socket.MSG_PEEK)
+            if not head:
+                break
+            time.sleep(0.01)
+        with lock:
+            sockets.append(s)
+            statuses.append(head.split(b"\r\n", 1)[0].decode() or "closed")
+
+
+threads = [threading.Thread(target=ask) for _ in range(clients)]
+for thread in threads:
+    thread.start()
+for thread in threads:
+    thread.join()
+print(dict(collections.Counter(statuses)))
+with open(f"/proc/{server.pid}/status") as status:
+    print(" ".join(line.split(None, 1)[1].strip().replace(" ", "")
+                   for line in status if line.startswith(("VmHWM", "VmRSS"))), "(peak, now)")
+server.kill()
