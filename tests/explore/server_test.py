@@ -294,6 +294,9 @@ class Answers(ServerCase):
                 status, _, body = self.server.get(heavy, headers=headers)
                 self.assertEqual((403, f"refused: a request from another site ({named})\n"),
                                  (status, body.decode()))
+        if not SMOKE:
+            # Computed, the six would have taken some 20 processor-seconds.
+            self.assertLess(self.server.cpu_seconds_once_idle(), 1.0)
         for headers in [{}, {"Sec-Fetch-Site": "same-origin", "Origin": own},
                         {"Sec-Fetch-Site": "none"}]:
             with self.subTest(headers=headers):
