@@ -1,6 +1,7 @@
 // logistic-map-explore: the bifurcation diagram in a browser, each window
 // computed by the sweep's own code when it is asked for.  The options, the
 // page and its requests are in its man page.
+#include <algorithm>
 #include <cstdio>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
     settings.address = options->address;
     settings.port = options->port;
     settings.threads = available_processors();
-    settings.orbits_at_once = settings.threads;
+    // One thread an orbit, and at most eight, whose points and texts stay
+    // within the memory the man page states.
+    settings.orbits_at_once = std::min(settings.threads, 8);
     explore_server server(settings);
     if (!server.on_loopback()) {
       std::fprintf(stderr,
