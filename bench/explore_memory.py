@@ -10,11 +10,13 @@ status line, then prints how many got which status and the server's peak
 and current resident memory.
 """
 import collections
-import socket
+import os
 import subprocess
 import sys
-import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "explore"))
+from slow_readers import ask_without_reading  # noqa: E402
 
 explore = sys.argv[1]
 clients = int(sys.argv[2]) if len(sys.argv) > 2 else 256
@@ -22,34 +24,9 @@ target = sys.argv[3] if len(sys.argv) > 3 else "/counts?density=2000x2000&r-coun
 
 server = subprocess.Popen([explore], stdout=subprocess.PIPE)
 port = int(server.stdout.readline().decode().strip().rsplit(":", 1)[1].strip("/"))
-statuses, sockets = [], []
-lock, slots = threading.Lock(), threading.Semaphore(16)
-
-
-def ask():
-    with slots:
-        s = socket.socket()
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        s.connect(("127.0.0.1", port))
-        s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
-        head = b""
-        deadline = time.monotonic() + 120
-        while b"\r\n\r\n" not in head and time.monotonic() < deadline:
-            head = s.recv(2048, socket.MSG_PEEK)
-            if not head:
-                break
-            time.sleep(0.01)
-        with lock:
-            sockets.append(s)
-            statuses.append(head.split(b"\r\n", 1)[0].decode() or "closed")
-
-
-threads = [threading.Thread(target=ask) for _ in range(clients)]
-for thread in threads:
-    thread.start()
-for thread in threads:
-    thread.join()
-print(dict(collections.Counter(statuses)))
+request = f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode()
+sockets, heads = ask_without_reading("127.0.0.1", port, request, clients)
+print(dict(collections.Counter(head.split(b"\r\n", 1)[0].decode() or "closed" for head in heads)))
 with open(f"/proc/{server.pid}/status") as status:
     print(" ".join(line.split(None, 1)[1].strip().replace(" ", "")
                    for line in status if line.startswith(("VmHWM", "VmRSS"))), "(peak, now)")

@@ -26,6 +26,8 @@ import time
 import unittest
 import urllib.parse
 
+from slow_readers import ask_without_reading
+
 # Read before the cases, which the smoke run leaves out.
 _arguments = sys.argv[1:]
 SMOKE = "--smoke" in _arguments[:_arguments.index("--sweep")]
@@ -453,35 +455,11 @@ class Clients(ServerCase):
         # below the frames in flight, so that every refusal is the cap's.
         target = "/counts?density=1000x1000&r-count=1000&points=1&skip=0"
         size = len(self.server.get(target)[2])
-        statuses = []
         clients = []
-        lock = threading.Lock()
-        slots = threading.Semaphore(16)
-
-        def ask():
-            with slots:
-                s = socket.socket()
-                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-                s.connect((self.server.host, self.server.port))
-                s.sendall(self.server.request_line(target) + b"\r\n")
-                head = b""
-                deadline = time.monotonic() + 120
-                while b"\r\n\r\n" not in head and time.monotonic() < deadline:
-                    # Looked at, never read.
-                    head = s.recv(2048, socket.MSG_PEEK)
-                    if not head:
-                        break
-                    time.sleep(0.01)
-                with lock:
-                    clients.append(s)
-                    statuses.append(head)
-
-        threads = [threading.Thread(target=ask) for _ in range(256)]
         try:
-            for thread in threads:
-                thread.start()
-            for thread in threads:
-                thread.join()
+            clients, statuses = ask_without_reading(
+                self.server.host, self.server.port, self.server.request_line(target) + b"\r\n",
+                256)
             kinds = collections.Counter(head.split(b"\r\n", 1)[0] for head in statuses)
             answered = kinds[b"HTTP/1.1 200 OK"]
             refused = [head for head in statuses if head.startswith(b"HTTP/1.1 503 ")]
