@@ -67,11 +67,11 @@ class Server:
         status, headers, body = self.request(target, headers, timeout)
         return status, headers.get("Content-Type"), body
 
-    def request(self, target, headers=None, timeout=60, method="GET"):
+    def request(self, target, headers=None, timeout=60):
         """The status, the header and the body, as sent."""
         connection = http.client.HTTPConnection(self.host, self.port, timeout=timeout)
         try:
-            connection.request(method, target, headers=headers or {})
+            connection.request("GET", target, headers=headers or {})
             reply = connection.getresponse()
             return reply.status, reply.headers, reply.read()
         finally:
@@ -89,6 +89,8 @@ class Server:
             return reply
 
     def request_line(self, target, method="GET"):
+        """The request line and the Host of a request for target, the end of
+        the header left to the caller."""
         return f"{method} {target} HTTP/1.1\r\nHost: {self.host}:{self.port}\r\n".encode()
 
     def cpu_seconds(self):
