@@ -1,7 +1,11 @@
 // logistic-map-explore: the bifurcation diagram in a browser, each window
 // computed by the sweep's own code when it is asked for.  The options, the
 // page and its requests are in its man page.
+#include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -24,6 +28,17 @@ int fail(const char* what, const char* reason = nullptr) {
 
 int main(int argc, char** argv) {
   establish_floating_point_environment();
+#if defined(__GLIBC__)
+  // The matrices and answers of the large frames, above 8 MiB each, are
+  // mapped and given back whole when freed: glibc would otherwise raise its
+  // threshold past them after the first and keep the freed ones in the
+  // threads' arenas, and the memory held would pass the answers' cap by a
+  // share that grows with the threads.  The default frame's stay below,
+  // reused without a page fault; so is what is freed at the top of an
+  // arena, up to twice that, as glibc keeps it by itself.
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   try {
     const auto options = parse_explore_options(arguments);
@@ -35,6 +50,9 @@ int main(int argc, char** argv) {
     settings.address = options->address;
     settings.port = options->port;
     settings.threads = available_processors();
+    // One thread an orbit, and at most eight, whose points and texts stay
+    // within the memory the man page states.
+    settings.orbits_at_once = std::min(settings.threads, 8);
     explore_server server(settings);
     if (!server.on_loopback()) {
       std::fprintf(stderr,

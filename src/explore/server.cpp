@@ -7,6 +7,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <atomic>
@@ -23,11 +24,13 @@
 
 #include "extended/floating_point_environment.h"
 #include "explore/frame_bodies.h"
+#include "explore/gzip_encoding.h"
 #include "explore/host_check.h"
 #include "explore/measure_body.h"
 #include "explore/orbit_body.h"
 #include "explore/page_files.h"
 #include "explore/query.h"
+#include "explore/request_check.h"
 #include "sweep/option_error.h"
 
 namespace asio = boost::asio;
@@ -39,7 +42,17 @@ namespace {
 
 constexpr auto request_time = std::chrono::seconds(10);
 constexpr auto response_time = std::chrono::seconds(60);
+// After the answer, what the client still sends is read and dropped for a
+// while: closing with unread input would reset the connection and could
+// destroy the answer before the client has read it.
+constexpr auto linger_time = std::chrono::seconds(2);
 constexpr std::uint32_t header_limit = 8192;
+// What a client may send past its request's header before it is cut off.
+constexpr std::size_t dropped_input_limit = std::size_t{4} << 20;
+// Sent to an HTTP/1.1 client that half-closes while its frame is computed:
+// a client that has gone altogether answers it with a reset, which stops
+// the frame, while one that only closed its sending half gets its answer.
+constexpr std::string_view still_working = "HTTP/1.1 102 Processing\r\n\r\n";
 
 using response = http::response<http::string_body>;
 
@@ -49,19 +62,27 @@ enum class frame_kind { density_text, counts, orbit, measure_text };
 struct frame_result {
   std::optional<std::string> body;
   std::string failure;
+  bool gzipped = false;
 };
 
 // On a thread of the pool: what leaves it must not be an exception, which
 // would end the program.
-frame_result computed_frame(frame_kind kind, const sweep_options& options,
-                            std::atomic<bool>& stop) {
+frame_result computed_frame(frame_kind kind, const sweep_options& options, bool gzip,
+                            std::int32_t threads, std::atomic<bool>& stop) {
   if (stop) return {};
   try {
-    return {kind == frame_kind::density_text ? density_text(options, stop)
-            : kind == frame_kind::counts     ? density_counts(options, stop)
-            : kind == frame_kind::measure_text ? measure_text(options, stop)
-                                             : orbit_json(options, stop),
-            {}};
+    frame_result result{kind == frame_kind::density_text ? density_text(options, stop)
+                        : kind == frame_kind::counts     ? density_counts(options, stop)
+                        : kind == frame_kind::measure_text ? measure_text(options, stop)
+                                                         : orbit_json(options, stop),
+                        {}};
+    if (gzip && result.body) {
+      if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads)) {
+        result.body = std::move(compressed);
+        result.gzipped = true;
+      }
+    }
+    return result;
   } catch (const std::bad_alloc&) {
     return {std::nullopt, "out of memory"};
   } catch (const std::system_error& failure) {
@@ -95,6 +116,7 @@ struct explore_server::state {
       : settings(s),
         acceptor(io),
         pool(static_cast<std::size_t>(s.frames_at_once)),
+        orbit_pool(static_cast<std::size_t>(s.orbits_at_once)),
         signals(io, SIGINT, SIGTERM) {
     beast::error_code ec;
     const asio::ip::address address = asio::ip::make_address(s.address, ec);
@@ -128,14 +150,18 @@ struct explore_server::state {
   }
 
   // Declared before the io context, which may still hold sessions when it
-  // goes, and touched on its thread only: the frames' stop flags, and the
-  // connections open.
+  // goes, and touched on its thread only: the frames' stop flags, the
+  // connections open, and the bytes of the answers being written.
   server_settings settings;
   std::set<std::shared_ptr<std::atomic<bool>>> running;
   int connections = 0;
+  std::size_t answers_held = 0;
   asio::io_context io;
   tcp::acceptor acceptor;
+  // Orbits take one thread each and run apart from the frames, so that a
+  // few long orbits never keep a frame waiting.
   asio::thread_pool pool;
+  asio::thread_pool orbit_pool;
   asio::signal_set signals;
 };
 
@@ -147,32 +173,65 @@ class session : public std::enable_shared_from_this<session> {
       : stream_(std::move(socket)), server_(server) {
     ++server_.connections;
   }
-  ~session() { --server_.connections; }
+  ~session() {
+    server_.answers_held -= held_;
+    --server_.connections;
+  }
 
   void start() {
     parser_.header_limit(header_limit);
     stream_.expires_after(request_time);
-    http::async_read(stream_, buffer_, parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       if (!ec) self->answer(self->parser_.get());
-                     });
+    http::async_read_header(stream_, buffer_, parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->read(ec);
+                            });
   }
 
  private:
-  void answer(const http::request<http::empty_body>& request) {
-    if (request.method() != http::verb::get) {
-      return send_text(http::status::method_not_allowed, "only GET is served");
+  void read(beast::error_code ec) {
+    if (ec) {
+      const auto data = buffer_.cdata();
+      // The request line read, the parser has its target.
+      const std::optional<refusal> refused =
+          unreadable_request(ec, !parser_.get().target().empty(),
+                             {static_cast<const char*>(data.data()), data.size()});
+      if (!refused) return close();
+      return refuse(*refused);
     }
+    const http::request_header<>& header = parser_.get();
+    head_ = header.method() == http::verb::head;
+    http11_ = header.version() == 11;
+    if (const std::optional<refusal> refused = unserved_request(header, !parser_.is_done())) {
+      return refuse(*refused);
+    }
+    drop_input();
+    answer(header);
+  }
+
+  void refuse(const refusal& refused) {
+    drop_input();
+    send_text(refused.status, refused.reason);
+  }
+
+  void answer(const http::request_header<>& request) {
     beast::error_code ec;
     const tcp::endpoint local = stream_.socket().local_endpoint(ec);
-    if (ec) return;  // the client is gone already
+    if (ec) return close();  // the client is gone already
     const std::string own_address = address_text(local.address());
     const auto host = request[http::field::host];
-    if (!is_own_host({host.data(), host.size()}, own_address, local.port(),
-                     local.address().is_loopback())) {
+    const std::string_view host_text(host.data(), host.size());
+    if (!is_own_host(host_text, own_address, local.port(), local.address().is_loopback())) {
       return send_text(http::status::forbidden,
                        "not this server's address: Host " + std::string(host));
     }
+    const auto origin = request[http::field::origin];
+    const auto fetch_site = request[beast::string_view("Sec-Fetch-Site")];
+    if (const std::optional<std::string> refused = other_site_refusal(
+            host_text, {origin.data(), origin.size()}, {fetch_site.data(), fetch_site.size()})) {
+      return send_text(http::status::forbidden, *refused);
+    }
+    const auto accepted = request[http::field::accept_encoding];
+    gzip_ = accepts_gzip({accepted.data(), accepted.size()});
     try {
       const request_target target =
           parse_target({request.target().data(), request.target().size()});
@@ -208,54 +267,74 @@ class session : public std::enable_shared_from_this<session> {
                        "busy: " + std::to_string(server_.running.size()) +
                            " frames in flight, the most this server takes");
     }
+    if (server_.answers_held >= server_.settings.answer_bytes) return refuse_answer();
     stop_ = std::make_shared<std::atomic<bool>>(false);
     server_.running.insert(stop_);
-    asio::post(server_.pool, [self = shared_from_this(), kind, options = std::move(options),
-                              stop = stop_]() mutable {
+    computing_ = true;
+    asio::thread_pool& pool = kind == frame_kind::orbit ? server_.orbit_pool : server_.pool;
+    asio::post(pool, [self = shared_from_this(), kind, options = std::move(options),
+                      gzip = gzip_, threads = server_.settings.threads, stop = stop_]() mutable {
       // The pool's threads are the library's: a Windows thread starts with
       // 53-bit x87 precision, so each frame sets the environment the
       // orbits are computed in, as the sweep's workers do.
       establish_floating_point_environment();
-      frame_result result = computed_frame(kind, options, *stop);
+      frame_result result = computed_frame(kind, options, gzip, threads, *stop);
       asio::post(self->stream_.get_executor(), [self, kind, result = std::move(result)]() mutable {
         self->computed(kind, std::move(result));
       });
     });
-    // Whatever the client sends meanwhile is dropped; its end of the
-    // connection closing stops the frame.
     stream_.expires_never();
-    watch();
-  }
-
-  void watch() {
-    stream_.async_read_some(asio::buffer(probe_),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              if (self->done_) return;
-                              if (ec) {
-                                *self->stop_ = true;
-                              } else {
-                                self->watch();
-                              }
-                            });
   }
 
   void computed(frame_kind kind, frame_result result) {
-    done_ = true;
+    computing_ = false;
     server_.running.erase(stop_);
     if (!result.failure.empty()) {
       return send_text(http::status::service_unavailable, std::move(result.failure));
     }
-    if (!result.body || *stop_) {
-      beast::error_code ignored;
-      stream_.socket().close(ignored);
-      return;
-    }
-    std::optional<std::string>& body = result.body;
+    if (!result.body || *stop_) return close();
     const char* type = kind == frame_kind::density_text ? "text/plain; charset=utf-8"
                        : kind == frame_kind::counts     ? "application/octet-stream"
                        : kind == frame_kind::measure_text ? "text/plain; charset=utf-8"
                                                         : "application/json";
-    send(http::status::ok, type, std::move(*body));
+    send(http::status::ok, type, std::move(*result.body), result.gzipped);
+  }
+
+  // Whatever the client sends past its header is read and dropped, up to a
+  // limit, until its end of the connection closes.
+  void drop_input() {
+    stream_.async_read_some(asio::buffer(dropped_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t size) {
+                              self->dropped_bytes_ += size;
+                              if (ec || self->dropped_bytes_ > dropped_input_limit) {
+                                return self->input_ended(ec);
+                              }
+                              self->drop_input();
+                            });
+  }
+
+  void input_ended(beast::error_code ec) {
+    input_ended_ = true;
+    if (computing_) {
+      if (ec == asio::error::eof && http11_ && !probed_) return probe();
+      *stop_ = true;
+    } else if (written_) {
+      close();
+    }
+  }
+
+  void probe() {
+    probed_ = true;
+    beast::error_code ec;
+    asio::write(stream_.socket(), asio::buffer(still_working), ec);
+    if (ec) {
+      *stop_ = true;
+      return;
+    }
+    stream_.socket().async_wait(tcp::socket::wait_error,
+                                [self = shared_from_this()](beast::error_code) {
+                                  if (self->computing_) *self->stop_ = true;
+                                });
   }
 
   void send_file(const page_file& file) {
@@ -266,7 +345,25 @@ class session : public std::enable_shared_from_this<session> {
     send(status, "text/plain; charset=utf-8", std::move(text) + "\n");
   }
 
-  void send(http::status status, std::string_view type, std::string body) {
+  // Beyond the bytes all the answers being written may hold.
+  void refuse_answer() {
+    // Too short to count against the cap itself.
+    send(http::status::service_unavailable, "text/plain; charset=utf-8",
+         "busy: answers of " + std::to_string(server_.answers_held) +
+             " bytes wait for their readers, and the most this server holds is " +
+             std::to_string(server_.settings.answer_bytes) + "\n",
+         false, false);
+  }
+
+  void send(http::status status, std::string_view type, std::string body, bool gzipped = false,
+            bool counted = true) {
+    if (counted) {
+      if (body.size() > server_.settings.answer_bytes - server_.answers_held) {
+        return refuse_answer();
+      }
+      held_ = body.size();
+      server_.answers_held += held_;
+    }
     auto message = std::make_shared<response>(status, 11);
     message->set(http::field::server, "logistic-map-explore");
     message->set(http::field::content_type, beast::string_view(type.data(), type.size()));
@@ -274,17 +371,38 @@ class session : public std::enable_shared_from_this<session> {
     message->set(beast::string_view("X-Content-Type-Options"), "nosniff");
     message->set(beast::string_view("Content-Security-Policy"),
                  "default-src 'self'; img-src 'self' data: blob:; frame-ancestors 'none'");
+    if (status == http::status::method_not_allowed) {
+      message->set(http::field::allow,
+                   beast::string_view(served_methods.data(), served_methods.size()));
+    }
+    if (status == http::status::ok) message->set(http::field::vary, "Accept-Encoding");
+    if (gzipped) message->set(http::field::content_encoding, "gzip");
     message->keep_alive(false);
     message->body() = std::move(body);
     message->prepare_payload();
+    // HEAD: the same header, Content-Length and all, without the body.
+    if (head_) message->body().clear();
     stream_.expires_after(response_time);
     http::async_write(stream_, *message,
-                      [self = shared_from_this(), message](beast::error_code, std::size_t) {
-                        self->done_ = true;
-                        beast::error_code ignored;
-                        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                        self->stream_.socket().close(ignored);
+                      [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
+                        self->written(ec);
                       });
+  }
+
+  void written(beast::error_code ec) {
+    server_.answers_held -= held_;
+    held_ = 0;
+    written_ = true;
+    if (ec || input_ended_) return close();
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(linger_time);
+  }
+
+  void close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.socket().close(ignored);
   }
 
   beast::tcp_stream stream_;
@@ -292,8 +410,16 @@ class session : public std::enable_shared_from_this<session> {
   http::request_parser<http::empty_body> parser_;
   explore_server::state& server_;
   std::shared_ptr<std::atomic<bool>> stop_;
-  bool done_ = false;
-  char probe_[512];
+  std::size_t held_ = 0;  // of server_.answers_held
+  std::size_t dropped_bytes_ = 0;
+  bool head_ = false;
+  bool http11_ = false;
+  bool gzip_ = false;
+  bool computing_ = false;
+  bool probed_ = false;
+  bool input_ended_ = false;
+  bool written_ = false;
+  char dropped_[4096];
 };
 
 }  // namespace
@@ -329,6 +455,7 @@ void explore_server::run() {
   // The frames still counting see their stop flags within an r value.
   for (const auto& stop : state_->running) *stop = true;
   state_->pool.join();
+  state_->orbit_pool.join();
   hold_stop_signals();
 }
 

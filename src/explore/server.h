@@ -1,8 +1,9 @@
 // The explorer's HTTP server: the page's files and the computed frames, on
-// Boost.Beast.  One request a connection: a frame's answer closes it, and a
-// client that closes its end first has its frame stopped.
+// Boost.Beast.  One request a connection: its answer closes it, and a
+// client that leaves before its frame is done has the frame stopped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -21,9 +22,13 @@ struct server_settings {
   std::uint16_t port = 0;    // 0 for any free one
   std::int32_t threads = 1;  // the sweep's workers a frame
   frame_limits limits;
-  int frames_in_flight = 32;  // computed or waiting; more get 503
-  int frames_at_once = 2;     // computed at the same time
+  int frames_in_flight = 32;  // frames and orbits computed or waiting; more get 503
+  int frames_at_once = 2;     // frames computed at the same time
+  int orbits_at_once = 2;     // orbits, one thread each, on threads of their own
   int connections = 256;      // open at once; more are closed unanswered
+  // The answers written and not yet read, all of them together: one past
+  // it gets 503.
+  std::size_t answer_bytes = std::size_t{256} << 20;
 };
 
 class explore_server {

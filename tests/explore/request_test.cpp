@@ -8,11 +8,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "explore/command_line.h"
 #include "explore/frame_bodies.h"
 #include "explore/frame_request.h"
+#include "explore/gzip_encoding.h"
 #include "explore/host_check.h"
 #include "explore/measure_body.h"
 #include "explore/orbit_body.h"
@@ -23,6 +25,9 @@
 #include "sweep/option_error.h"
 #include "sweep/test_support.h"
 #include "sweep/whole_real.h"
+#ifdef LOGISTIC_MAP_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -132,6 +137,7 @@ struct host_case {
   const char* address;
   bool loopback;
   bool allowed;
+  std::uint16_t port = 8080;
 };
 
 TEST(Hosts, AreOnlyTheServersOwn) {
@@ -148,10 +154,69 @@ TEST(Hosts, AreOnlyTheServersOwn) {
       // Away from loopback, localhost is another machine's name for itself.
       {"localhost:8080", "192.168.1.5", false, false},
       {"192.168.1.5:8080", "192.168.1.5", false, true},
+      // Browsers leave out the port of http://ADDRESS/, and only port 80's.
+      {"127.0.0.1", "127.0.0.1", true, true, 80},
+      {"127.0.0.1:80", "127.0.0.1", true, true, 80},
+      {"localhost", "127.0.0.1", true, true, 80},
+      {"127.0.0.1:", "127.0.0.1", true, false, 80},
+      {"evil.example", "127.0.0.1", true, false, 80},
+      {"localhost", "192.168.1.5", false, false, 80},
   };
   for (const host_case& c : cases) {
-    EXPECT_EQ(c.allowed, is_own_host(c.host, c.address, 8080, c.loopback)) << c.host;
+    EXPECT_EQ(c.allowed, is_own_host(c.host, c.address, c.port, c.loopback))
+        << c.host << " on port " << c.port;
   }
+}
+
+struct site_case {
+  const char* origin;
+  const char* fetch_site;
+  const char* refusal;  // empty when allowed
+};
+
+TEST(Sites, OnlyThePagesOwnAndScriptsPass) {
+  const std::vector<site_case> cases = {
+      {"", "", ""},
+      {"http://127.0.0.1:8080", "same-origin", ""},
+      {"http://127.0.0.1:8080", "", ""},
+      {"", "none", ""},
+      {"", "cross-site", "refused: a request from another site (Sec-Fetch-Site cross-site)"},
+      {"http://127.0.0.1:8080", "same-site",
+       "refused: a request from another site (Sec-Fetch-Site same-site)"},
+      {"", "Cross-Site", "refused: a request from another site (Sec-Fetch-Site Cross-Site)"},
+      {"http://evil.example", "", "refused: a request from another site (Origin http://evil.example)"},
+      {"null", "", "refused: a request from another site (Origin null)"},
+      {"http://127.0.0.1:80", "", "refused: a request from another site (Origin http://127.0.0.1:80)"},
+      {"http://127.0.0.1:8080.evil.example", "",
+       "refused: a request from another site (Origin http://127.0.0.1:8080.evil.example)"},
+      {"https://127.0.0.1:8080", "",
+       "refused: a request from another site (Origin https://127.0.0.1:8080)"},
+  };
+  for (const site_case& c : cases) {
+    EXPECT_EQ(c.refusal, other_site_refusal("127.0.0.1:8080", c.origin, c.fetch_site).value_or(""))
+        << c.origin << " " << c.fetch_site;
+  }
+}
+
+TEST(ContentCodings, AdmitGzipAsTheRfcReadsThem) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"", false},
+      {"gzip", true},
+      {"gzip, deflate, br, zstd", true},
+      {"deflate, GZip;q=0.5", true},
+      {"x-gzip", true},
+      {"br", false},
+      {"identity", false},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000", false},
+      {"gzip;q=0.001", true},
+      {"*", true},
+      {"*;q=0", false},
+      {"*, gzip;q=0", false},
+      {"gzip;q=0, *", false},
+      {"identity, *;q=0.1", true},
+  };
+  for (const auto& [accepted, gzip] : cases) EXPECT_EQ(gzip, accepts_gzip(accepted)) << accepted;
 }
 
 TEST(CommandLine, TakesPortAndAddress) {
@@ -274,6 +339,63 @@ TEST(Frames, OrbitHoldsItsValuesAndMeasures) {
           values + "]}\n",
       *json);
 }
+
+// The skip is taken in stretches, so that a stop is seen within one: past a
+// stretch's end, a chaotic orbit and one whose period skip ends each
+// stretch keep every bit of the skip taken at once.
+TEST(Frames, OrbitsSkippedInStretchesAreTheOrbitTakenAtOnce) {
+  for (const char* r_text : {"3.9", "3.5"}) {
+    std::atomic<bool> stopped{false};
+    const std::string target = std::string("/orbit?r=") + r_text + "&x0=0.3&skip=1200000&points=2";
+    const auto json =
+        orbit_json(orbit_options(parse_target(target).parameters, frame_limits{}), stopped);
+    ASSERT_TRUE(json);
+    const extended_real r = read_whole_real(r_text).value;
+    const extended_real x = iterate_logistic_map(r, read_whole_real("0.3").value, 1'200'000);
+    EXPECT_NE(std::string::npos, json->find("\"values\": [\"" + significant_text(x, 21) + "\", \""))
+        << *json;
+  }
+}
+
+#ifdef LOGISTIC_MAP_HAVE_ZLIB
+std::string inflated(const std::string& gzipped) {
+  z_stream stream{};
+  EXPECT_EQ(Z_OK, inflateInit2(&stream, 15 + 16));
+  std::string out;
+  char chunk[65536];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzipped.data()));
+  stream.avail_in = static_cast<uInt>(gzipped.size());
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(chunk);
+    stream.avail_out = sizeof chunk;
+    result = inflate(&stream, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - stream.avail_out);
+  }
+  // The end of the stream, its CRC-32 and size checked, and nothing after it.
+  EXPECT_EQ(Z_STREAM_END, result);
+  EXPECT_EQ(0u, stream.avail_in);
+  inflateEnd(&stream);
+  return out;
+}
+
+// Stretches compressed on several threads make one gzip member: empty, one
+// byte, at the edges of a stretch (2^19 bytes), and more threads than
+// stretches.
+TEST(Gzip, DecodesToTheBody) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 19,
+                                 (std::size_t{1} << 20) + 1, std::size_t{3} * (1 << 19) + 7}) {
+    std::string body(size, '\0');
+    // Runs of zeros and counts, as a frame has.
+    for (std::size_t k = 0; k < size; k += 97) body[k] = static_cast<char>(k * 31 / 7);
+    for (const std::int32_t threads : {1, 2, 7}) {
+      const std::optional<std::string> gzipped = gzip_compressed(body, threads);
+      ASSERT_TRUE(gzipped);
+      EXPECT_TRUE(inflated(*gzipped) == body) << size << " bytes on " << threads << " threads";
+    }
+  }
+}
+#endif
 
 TEST(Page, FilesAreServedByPath) {
   ASSERT_NE(nullptr, find_page_file("/"));

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """logistic-map-explore as a process, spoken to over HTTP as a script would.
 
-    server_test.py [--smoke] --sweep COMMAND... --explore COMMAND...
+    server_test.py [--smoke] [--gzip] [--rss-limit-mib N] --sweep COMMAND... --explore COMMAND...
 
 Each COMMAND is a program with the words before it that start it (an
 emulator).  --smoke runs the few cases that show the server answers on a
 cross build; the others need the native build's signals and timings.
+--gzip: the build has zlib, and answers gzip-encoded when asked.
+--rss-limit-mib: the resident memory the server stays under with many
+clients that never read (left out under the sanitizers, whose runtime
+holds memory of its own).
 """
+import collections
+import gzip
 import http.client
 import json
 import os
@@ -20,10 +26,16 @@ import time
 import unittest
 import urllib.parse
 
+from slow_readers import ask_without_reading
+
 # Read before the cases, which the smoke run leaves out.
 _arguments = sys.argv[1:]
-SMOKE = bool(_arguments) and _arguments[0] == "--smoke"
-_arguments = _arguments[1:] if SMOKE else _arguments
+SMOKE = "--smoke" in _arguments[:_arguments.index("--sweep")]
+GZIP = "--gzip" in _arguments[:_arguments.index("--sweep")]
+RSS_LIMIT_MIB = None
+if "--rss-limit-mib" in _arguments[:_arguments.index("--sweep")]:
+    RSS_LIMIT_MIB = int(_arguments[_arguments.index("--rss-limit-mib") + 1])
+_arguments = _arguments[_arguments.index("--sweep"):]
 SWEEP = _arguments[1:_arguments.index("--explore")]
 EXPLORE = _arguments[_arguments.index("--explore") + 1:]
 START_SECONDS = 120  # wine's first start makes its prefix
@@ -65,22 +77,34 @@ class Server:
                                  f"{self.process.returncode}, on standard error {err!r}")
 
     def get(self, target, headers=None, timeout=60):
+        status, headers, body = self.request(target, headers, timeout)
+        return status, headers.get("Content-Type"), body
+
+    def request(self, target, headers=None, timeout=60):
+        """The status, the header and the body, as sent."""
         connection = http.client.HTTPConnection(self.host, self.port, timeout=timeout)
         try:
             connection.request("GET", target, headers=headers or {})
             reply = connection.getresponse()
-            return reply.status, reply.getheader("Content-Type"), reply.read()
+            return reply.status, reply.headers, reply.read()
         finally:
             connection.close()
 
-    def raw(self, data, timeout=60):
+    def raw(self, data, timeout=60, half_close=False):
         """The whole reply to bytes sent as they are."""
         with socket.create_connection((self.host, self.port), timeout=timeout) as s:
             s.sendall(data)
+            if half_close:
+                s.shutdown(socket.SHUT_WR)
             reply = b""
             while chunk := s.recv(65536):
                 reply += chunk
             return reply
+
+    def request_line(self, target, method="GET"):
+        """The request line and the Host of a request for target, the end of
+        the header left to the caller."""
+        return f"{method} {target} HTTP/1.1\r\nHost: {self.host}:{self.port}\r\n".encode()
 
     def cpu_seconds(self):
         with open(f"/proc/{self.process.pid}/stat") as stat:
@@ -115,6 +139,13 @@ class Server:
         (code, usage), = result
         self.process.returncode = code
         return code, self.process.stderr.read(), usage.ru_utime + usage.ru_stime
+
+    def peak_resident_kib(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        raise AssertionError("no VmHWM")
 
     def stop(self):
         if self.process.poll() is None:
@@ -237,11 +268,96 @@ class Answers(ServerCase):
                          [str(orbit["period"]), str(orbit["cycle"]), orbit["lyapunov"],
                           orbit["multiplier"]])
 
-    def test_refuses_methods_other_than_get(self):
-        reply = self.server.raw(
-            f"POST /density HTTP/1.1\r\nHost: {self.server.host}:{self.server.port}\r\n"
-            "Content-Length: 0\r\n\r\n".encode())
-        self.assertTrue(reply.startswith(b"HTTP/1.1 405 "), reply[:40])
+    def test_malformed_requests_get_their_status_and_reason(self):
+        host = f"Host: {self.server.host}:{self.server.port}\r\n".encode()
+        cases = [
+            (b"GET / FOOBAR/1.1\r\n" + host + b"\r\n", 400, "malformed request line: bad version"),
+            (b"PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", 505, "HTTP/2.0 is not served: HTTP/1.1 only"),
+            (b"GET / HTTP/3.0\r\n" + host + b"\r\n", 505, "HTTP/3.0 is not served: HTTP/1.1 only"),
+            (b"GET /a\x00b HTTP/1.1\r\n" + host + b"\r\n", 400, "malformed request line: bad target"),
+            (b"GET /" + b"a" * 100_000 + b" HTTP/1.1\r\n" + host + b"\r\n", 414,
+             "the request line is too long"),
+            (b"GET / HTTP/1.1\r\n" + host + b"X-Big: " + b"a" * 1_000_000 + b"\r\n\r\n", 431,
+             "the request's header fields are too large"),
+            (b"GET / HTTP/1.1\r\nNo colon\r\n\r\n", 400, "malformed request: bad field"),
+            (b"GET / HTTP/1.1\r\n\r\n", 400, "an HTTP/1.1 request has one Host header, not 0"),
+            (b"GET / HTTP/1.1\r\n" + host + host + b"\r\n", 400,
+             "an HTTP/1.1 request has one Host header, not 2"),
+            (b"POST /density HTTP/1.1\r\n" + host + b"Content-Length: 3\r\n\r\na=b", 405,
+             "POST is not served: only GET and HEAD"),
+            (b"DELETE / HTTP/1.1\r\n" + host + b"\r\n", 405, "DELETE is not served: only GET and HEAD"),
+            (b"GET /density HTTP/1.1\r\n" + host + b"Content-Length: 3\r\n\r\na=b", 413,
+             "a request here has no body"),
+            (b"GET /density HTTP/1.1\r\n" + host + b"Transfer-Encoding: chunked\r\n\r\n"
+             b"3\r\na=b\r\n0\r\n\r\n", 413, "a request here has no body"),
+        ]
+        for request, status, reason in cases:
+            with self.subTest(request=request[:40], status=status):
+                header, _, body = self.server.raw(request).partition(b"\r\n\r\n")
+                lines = header.decode().split("\r\n")
+                self.assertRegex(lines[0], f"^HTTP/1.1 {status} ")
+                self.assertIn("Connection: close", lines)
+                self.assertEqual(status == 405, "Allow: GET, HEAD" in lines, lines)
+                self.assertEqual(reason + "\n", body.decode())
+
+    def test_head_has_the_header_of_get_without_its_body(self):
+        for target in ["/", "/density?density=4x3&r-count=4&points=5"]:
+            status, got, body = self.server.request(target)
+            self.assertEqual(200, status)
+            header, _, rest = self.server.raw(self.server.request_line(target, "HEAD") +
+                                              b"\r\n").partition(b"\r\n\r\n")
+            self.assertTrue(header.startswith(b"HTTP/1.1 200 "), header[:40])
+            self.assertIn(f"Content-Length: {len(body)}".encode(), header.split(b"\r\n"))
+            self.assertEqual(b"", rest)
+
+    def test_refuses_requests_from_other_sites_before_any_work(self):
+        own = f"http://{self.server.host}:{self.server.port}"
+        refused = [
+            ({"Origin": "http://evil.example"}, "Origin http://evil.example"),
+            ({"Origin": "null"}, "Origin null"),
+            ({"Origin": f"http://{self.server.host}:{self.server.port + 1}"},
+             f"Origin http://{self.server.host}:{self.server.port + 1}"),
+            ({"Origin": f"https://{self.server.host}:{self.server.port}"},
+             f"Origin https://{self.server.host}:{self.server.port}"),
+            ({"Sec-Fetch-Site": "cross-site"}, "Sec-Fetch-Site cross-site"),
+            ({"Sec-Fetch-Site": "same-site", "Origin": own}, "Sec-Fetch-Site same-site"),
+        ]
+        # Seconds of work each, were it done.
+        heavy = "/density?from=3.9&to=4&r-count=1200&skip=800000&points=100"
+        for headers, named in refused:
+            with self.subTest(headers=headers):
+                status, _, body = self.server.get(heavy, headers=headers)
+                self.assertEqual((403, f"refused: a request from another site ({named})\n"),
+                                 (status, body.decode()))
+        if not SMOKE:
+            # Computed, the six would have taken some 20 processor-seconds.
+            self.assertLess(self.server.wait_until_idle(), 1.0)
+        for headers in [{}, {"Sec-Fetch-Site": "same-origin", "Origin": own},
+                        {"Sec-Fetch-Site": "none"}]:
+            with self.subTest(headers=headers):
+                self.assertEqual(200, self.server.get("/density?density=2x2&r-count=2",
+                                                      headers=headers)[0])
+
+    def test_computed_answers_are_gzip_encoded_when_asked(self):
+        # The page's default view.
+        counts = "/counts?from=2.8&to=4&skip=1000&points=2000&x0=0.3&x-from=0&x-to=1"
+        density = "/density?from=3.5&to=4&r-count=60&points=80&density=30x20"
+        for target, bound in [(counts, 300_000), (density, None)]:
+            with self.subTest(target=target):
+                _, plain_header, plain = self.server.request(target)
+                status, header, body = self.server.request(target, {"Accept-Encoding": "gzip"})
+                self.assertEqual((200, None), (status, plain_header.get("Content-Encoding")))
+                self.assertEqual("Accept-Encoding", header.get("Vary"))
+                if GZIP:
+                    self.assertEqual("gzip", header.get("Content-Encoding"))
+                    self.assertEqual(plain, gzip.decompress(body))
+                    if bound:
+                        self.assertLess(len(body), bound)
+                else:
+                    self.assertEqual((None, plain), (header.get("Content-Encoding"), body))
+        _, expected, _ = sweep("--from=3.5", "--to=4", "--r-count=60", "--points=80",
+                               "--density=30x20")
+        self.assertEqual(expected, self.server.get(density)[2])
 
 
 @unittest.skipIf(SMOKE, "native only")
@@ -249,6 +365,7 @@ class Load(ServerCase):
     # Chaotic orbits, whose transient no period skip shortens: 9.6 * 10^8
     # steps, seconds on two processors.
     HEAVY = "/density?from=3.9&to=4&r-count=1200&skip=800000&points=100"
+    LONG_ORBIT = "/orbit?r=3.9&x0=0.3&skip=999999000&points=1000"
 
     @classmethod
     def setUpClass(cls):
@@ -315,6 +432,48 @@ class Load(ServerCase):
                                            timeout=DEADLINE_SECONDS)
             self.assertEqual(200, status)
 
+    def test_a_long_orbit_stops_once_its_client_goes(self):
+        # 10^9 steps of a chaotic orbit, seconds of work that no period skip shortens.
+        with socket.create_connection((self.server.host, self.server.port)) as s:
+            s.sendall(self.server.request_line(self.LONG_ORBIT) + b"\r\n")
+            self.wait_for_work()
+            at_close = self.server.cpu_seconds()
+        # A few milliseconds of work after the close, not the seconds left.
+        self.assertLess(self.server.wait_until_idle() - at_close, 0.5)
+
+    def test_sigterm_during_a_long_orbit_ends_it_at_once(self):
+        with socket.create_connection((self.server.host, self.server.port)) as s:
+            s.sendall(self.server.request_line(self.LONG_ORBIT) + b"\r\n")
+            self.wait_for_work()
+            at_signal = self.server.cpu_seconds()
+            self.server.process.send_signal(signal.SIGTERM)
+            code, errors, spent = self.server.exit_with_usage()
+        self.assertEqual((0, b""), (code, errors))
+        self.assertLess(spent - at_signal, 0.5)
+
+    def test_long_orbits_keep_no_frame_waiting(self):
+        # As many long orbits as frames are computed at once, and then a frame.
+        orbits = [socket.create_connection((self.server.host, self.server.port))
+                  for _ in range(3)]
+        try:
+            for s in orbits:
+                s.sendall(self.server.request_line(self.LONG_ORBIT) + b"\r\n")
+            self.wait_for_work()
+            # Its answer comes while the orbits still count: none of them has
+            # been answered or stopped.
+            status, _, _ = self.server.get("/density?density=2x2&r-count=2")
+            self.assertEqual(200, status)
+            for s in orbits:
+                s.setblocking(False)
+                with self.assertRaises(BlockingIOError):
+                    s.recv(1)
+        finally:
+            for s in orbits:
+                s.close()
+
+    def wait_for_work(self):
+        wait_until(lambda: self.server.cpu_seconds() >= 0.2, "working")
+
     def test_sigterm_during_a_frame_ends_it_with_status_0(self):
         with socket.create_connection((self.server.host, self.server.port)) as connection:
             self.send_heavy(connection)
@@ -324,6 +483,45 @@ class Load(ServerCase):
         # The frame was stopped, not finished before the exit.
         self.assertLess(spent, self.heavy_cpu_seconds / 2,
                         f"the whole frame takes {self.heavy_cpu_seconds} s")
+
+
+@unittest.skipIf(SMOKE, "native only")
+class Clients(ServerCase):
+    def test_a_half_closed_client_gets_its_answer(self):
+        # 10^8 steps: the close arrives while the frame is computed.
+        options = [("from", "3.9"), ("to", "4"), ("r-count", "200"), ("skip", "500000"),
+                   ("points", "10"), ("density", "20x10")]
+        reply = self.server.raw(self.server.request_line("/density?" + query(options)) + b"\r\n",
+                                half_close=True)
+        # The interim answer that tells a client gone from one half closed.
+        reply = reply.removeprefix(b"HTTP/1.1 102 Processing\r\n\r\n")
+        header, _, body = reply.partition(b"\r\n\r\n")
+        self.assertTrue(header.startswith(b"HTTP/1.1 200 "), header[:40])
+        self.assertEqual(sweep(*as_arguments(options))[1], body)
+
+    def test_answers_waiting_for_readers_stay_under_the_cap(self):
+        # 256 clients that never read, each asking for 4 MB; 16 at a time,
+        # below the frames in flight, so that every refusal is the cap's.
+        target = "/counts?density=1000x1000&r-count=1000&points=1&skip=0"
+        size = len(self.server.get(target)[2])
+        clients = []
+        try:
+            clients, statuses = ask_without_reading(
+                self.server.host, self.server.port, self.server.request_line(target) + b"\r\n",
+                256)
+            kinds = collections.Counter(head.split(b"\r\n", 1)[0] for head in statuses)
+            answered = kinds[b"HTTP/1.1 200 OK"]
+            refused = [head for head in statuses if head.startswith(b"HTTP/1.1 503 ")]
+            held = 256 * 2**20 // size
+            self.assertEqual((held, 256 - held), (answered, len(refused)), kinds)
+            self.assertRegex(refused[-1].decode(),
+                             r"busy: answers of \d+ bytes wait for their readers, and the most "
+                             r"this server holds is 268435456\n$")
+            if RSS_LIMIT_MIB:
+                self.assertLess(self.server.peak_resident_kib(), RSS_LIMIT_MIB * 1024)
+        finally:
+            for s in clients:
+                s.close()
 
 
 @unittest.skipIf(SMOKE, "native only")
