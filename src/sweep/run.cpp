@@ -7,47 +7,15 @@
 
 #include "sweep/block_window.h"
 #include "sweep/density.h"
+#include "sweep/density_lanes.h"
 #include "sweep/orbit.h"
+#include "sweep/positions.h"
 #include "sweep/processor_count.h"
 #include "sweep/rows.h"
 #include "sweep/whole_real.h"
 #include "sweep/worker_threads.h"
 
 namespace {
-
-// The grid indices of the shard's r values, i = first + position * stride,
-// in grid order.
-class shard_indices {
- public:
-  shard_indices(std::int32_t grid_size, sweep_shard shard)
-      : first_(shard.index - 1),
-        stride_(shard.count),
-        count_(first_ < grid_size ? (grid_size - 1 - first_) / stride_ + 1 : 0) {}
-  [[nodiscard]] std::int32_t count() const { return count_; }
-  [[nodiscard]] std::int32_t at(std::int64_t position) const {
-    return static_cast<std::int32_t>(first_ + position * stride_);
-  }
-
- private:
-  std::int32_t first_;
-  std::int32_t stride_;
-  std::int32_t count_;
-};
-
-// Hands out the shard's positions in order, one at a time, to any thread.
-class position_counter {
- public:
-  explicit position_counter(std::int32_t count) : count_(count) {}
-  // The next position, or -1 when there is none left.
-  std::int64_t take() {
-    const std::int64_t position = next_.fetch_add(1, std::memory_order_relaxed);
-    return position < count_ ? position : -1;
-  }
-
- private:
-  std::atomic<std::int64_t> next_{0};
-  std::int64_t count_;
-};
 
 // The orbit of the r that r_text, one of the grid's, names.
 sweep_orbit orbit_of(const sweep_options& options, const std::string& r_text) {
@@ -313,7 +281,14 @@ void count_density(const sweep_options& options, density_matrix& matrix,
   position_counter positions(indices.count());
   worker_threads threads(
       worker_count(options, indices.count()),
-      [&] { count_points(options, indices, positions, stopped, matrix); }, [&] { stopped = true; });
+      [&] {
+        if (options.lanes == 2) {
+          count_points_in_lanes(options, indices, positions, stopped, matrix);
+        } else {
+          count_points(options, indices, positions, stopped, matrix);
+        }
+      },
+      [&] { stopped = true; });
   threads.join();
 }
 

@@ -1,0 +1,100 @@
+#include "sweep/density_lanes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "map/lanes.h"
+#include "sweep/whole_real.h"
+
+namespace {
+
+// Each lane counts into a column of its own, added to the matrix when the
+// lane moves on to another column; the sums do not depend on the order.
+// Each point is counted as it comes, beside the steps: its narrowing and
+// its row are integer work that the steps' chains leave room for.
+template <class RowOf>
+class density_work {
+ public:
+  static constexpr std::uint64_t points_at_a_time = UINT64_MAX;
+
+  density_work(const sweep_options& options, const shard_indices& indices,
+               position_counter& positions, const std::atomic<bool>& stopped,
+               density_matrix& matrix, RowOf row_of)
+      : options_(options),
+        indices_(indices),
+        positions_(positions),
+        stopped_(stopped),
+        matrix_(matrix),
+        row_of_(row_of) {
+    for (column_counts& lane : lanes_) lane.counts.assign(static_cast<std::size_t>(options.density->rows), 0);
+  }
+  density_work(const density_work&) = delete;
+  density_work& operator=(const density_work&) = delete;
+  ~density_work() {
+    for (column_counts& lane : lanes_) add(lane);
+  }
+
+  bool next(int lane, lane_orbit<extended_real>& orbit) {
+    if (stopped_) return false;
+    const std::int64_t position = positions_.take();
+    if (position < 0) return false;
+    const std::int32_t i = indices_.at(position);
+    const std::int32_t column = density_column(i, options_.grid.size(), options_.density->columns);
+    column_counts& counts = lanes_[lane];
+    if (column != counts.column) {
+      add(counts);
+      counts.column = column;
+    }
+    orbit = {read_whole_real(options_.grid.text(i)).value, options_.x0,
+             static_cast<std::uint64_t>(options_.skip), static_cast<std::uint64_t>(options_.points)};
+    return true;
+  }
+  [[gnu::always_inline]] void point(int lane, extended_real x) {
+    if (const auto row = row_of_(narrow_to_binary64(x))) ++lanes_[lane].counts[static_cast<std::size_t>(*row)];
+  }
+  void flush(int /*lane*/) {}
+  void done(int /*lane*/) {}
+
+ private:
+  struct column_counts {
+    std::int32_t column = -1;
+    std::vector<std::uint64_t> counts;
+  };
+  void add(column_counts& lane) {
+    if (lane.column >= 0) matrix_.add(lane.column, lane.counts);
+    std::fill(lane.counts.begin(), lane.counts.end(), 0);
+  }
+
+  const sweep_options& options_;
+  const shard_indices& indices_;
+  position_counter& positions_;
+  const std::atomic<bool>& stopped_;
+  density_matrix& matrix_;
+  RowOf row_of_;
+  column_counts lanes_[2];
+};
+
+template <class RowOf>
+void count_with(const sweep_options& options, const shard_indices& indices,
+                position_counter& positions, const std::atomic<bool>& stopped,
+                density_matrix& matrix, RowOf row_of) {
+  density_work<RowOf> work(options, indices, positions, stopped, matrix, row_of);
+  iterate_in_two_lanes<extended_real>(work);
+}
+
+}  // namespace
+
+void count_points_in_lanes(const sweep_options& options, const shard_indices& indices,
+                           position_counter& positions, const std::atomic<bool>& stopped,
+                           density_matrix& matrix) {
+  if (options.window) {
+    const density_window& window = *options.window;
+    count_with(options, indices, positions, stopped, matrix,
+               [&window](double x) { return window.row(x); });
+  } else {
+    const std::int32_t rows = options.density->rows;
+    count_with(options, indices, positions, stopped, matrix,
+               [rows](double x) { return density_row(x, rows); });
+  }
+}
