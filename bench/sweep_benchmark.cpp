@@ -206,7 +206,12 @@ int main(int argc, char** argv) {
   ratio_reporter reporter({{"step/sweep_orbit", "step/iterate_logistic_map",
                             "sweep orbit / iterate_logistic_map", "1.1"},
                            {"step/sweep_orbit_measured", "step/sweep_orbit",
-                            "sweep orbit with its measures / sweep orbit", "2"}},
+                            "sweep orbit with its measures / sweep orbit", "2"},
+                           {"density/two_lanes", "density/textbook_loop",
+                            "chaotic density frame, two lanes / textbook loop with its counting",
+                            "0.625"},
+                           {"density/one_lane", "density/textbook_loop",
+                            "chaotic density frame, one lane / textbook loop with its counting", ""}},
                           "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
