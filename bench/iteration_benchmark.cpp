@@ -69,9 +69,9 @@ void two_lanes_per_step(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(run_two_orbits(r0, r1, x0, steps_per_call).last);
   }
-  state.counters["time_per_step"] =
-      benchmark::Counter(2.0 * steps_per_call,
-                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_step"] = benchmark::Counter(
+      2.0 * steps_per_call,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void long_run(benchmark::State& state, long double r_value, long double x0_value) {

@@ -211,7 +211,8 @@ int main(int argc, char** argv) {
                             "chaotic density frame, two lanes / textbook loop with its counting",
                             "0.625"},
                            {"density/one_lane", "density/textbook_loop",
-                            "chaotic density frame, one lane / textbook loop with its counting", ""}},
+                            "chaotic density frame, one lane / textbook loop with its counting",
+                            ""}},
                           "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -90,12 +90,6 @@ struct lane {
   std::uint64_t points_left;
 };
 
-// Whether the step just taken returned to the stretch's first value.
-template <class Real>
-[[gnu::always_inline]] inline bool returned(const lane<Real>& l) {
-  return may_be_identical(l.x, l.checkpoint) && identical(l.x, l.checkpoint);
-}
-
 // Both lanes `steps` steps on, each skipping or giving points as its
 // Skip says; fewer when a skipping lane returns.  The steps taken.
 template <bool SkipA, bool SkipB, class Real, class Work>

@@ -27,7 +27,9 @@ class density_work {
         stopped_(stopped),
         matrix_(matrix),
         row_of_(row_of) {
-    for (column_counts& lane : lanes_) lane.counts.assign(static_cast<std::size_t>(options.density->rows), 0);
+    for (column_counts& lane : lanes_) {
+      lane.counts.assign(static_cast<std::size_t>(options.density->rows), 0);
+    }
   }
   density_work(const density_work&) = delete;
   density_work& operator=(const density_work&) = delete;
@@ -47,11 +49,14 @@ class density_work {
       counts.column = column;
     }
     orbit = {read_whole_real(options_.grid.text(i)).value, options_.x0,
-             static_cast<std::uint64_t>(options_.skip), static_cast<std::uint64_t>(options_.points)};
+             static_cast<std::uint64_t>(options_.skip),
+             static_cast<std::uint64_t>(options_.points)};
     return true;
   }
   [[gnu::always_inline]] void point(int lane, extended_real x) {
-    if (const auto row = row_of_(narrow_to_binary64(x))) ++lanes_[lane].counts[static_cast<std::size_t>(*row)];
+    if (const auto row = row_of_(narrow_to_binary64(x))) {
+      ++lanes_[lane].counts[static_cast<std::size_t>(*row)];
+    }
   }
   void flush(int /*lane*/) {}
   void done(int /*lane*/) {}

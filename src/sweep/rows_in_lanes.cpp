@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "map/lanes.h"
@@ -50,8 +52,9 @@ class table_work {
     if (!orbits_.take(r_text, orbit)) return false;
     const std::string prefix = r_text + '\t' + options_.x0_text + '\t';
     const std::size_t start = regions_.empty() ? text_.size : regions_.back().end();
-    regions_.push_back(
-        {prefix, start, 0, rows_room(static_cast<std::size_t>(options_.points), prefix, options_.digits)});
+    const std::size_t room =
+        rows_room(static_cast<std::size_t>(options_.points), prefix, options_.digits);
+    regions_.push_back({prefix, start, 0, room});
     if (text_.room.size() < regions_.back().end()) text_.room.resize(regions_.back().end());
     lanes_[lane].region = regions_.size() - 1;
     lanes_[lane].first_row = 0;
@@ -67,7 +70,8 @@ class table_work {
     char* const first = text_.room.data() + rows.start + rows.size;
     const std::span<const extended_real> values(l.values.data(), l.count);
     const auto n = options_.skip + l.first_row;
-    rows.size += static_cast<std::size_t>(write_rows(first, rows.prefix, n, values, options_.digits) - first);
+    char* const last = write_rows(first, rows.prefix, n, values, options_.digits);
+    rows.size += static_cast<std::size_t>(last - first);
     l.first_row += static_cast<std::int32_t>(l.count);
     l.count = 0;
   }
@@ -129,8 +133,8 @@ class measure_work {
   void flush(int /*lane*/) {}
   void done(int lane) {
     const lane_values& l = lanes_[lane];
-    rows_[l.row] =
-        measure_row(l.r_text + '\t' + options_.x0_text + '\t', options_.skip, l.r, l.values, options_.digits);
+    rows_[l.row] = measure_row(l.r_text + '\t' + options_.x0_text + '\t', options_.skip, l.r,
+                               l.values, options_.digits);
   }
 
   [[nodiscard]] std::string rows() const {
