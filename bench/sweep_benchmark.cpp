@@ -100,6 +100,12 @@ const std::vector<std::string_view> chaotic_frame = {
     "--density", "1200x800", "--from", "3.9", "--to",     "4",        "--r-count",
     "1200",      "--skip",   "10000",  "--points", "20000", "--threads", "1"};
 
+// The explorer's default view: 1200 r values from 2.8 to 4, most of them
+// periodic, 1000 steps skipped and 2000 points each, 3.6 million steps.
+const std::vector<std::string_view> default_view = {
+    "--density", "1200x800", "--from", "2.8",    "--to",     "4",        "--r-count",
+    "1200",      "--x0",     "0.3",    "--skip", "1000", "--points", "2000", "--threads", "1"};
+
 // Its yardstick: the textbook loop, each r's orbit one step after the
 // other, with each point narrowed to binary64, times the row count, into
 // the same matrix.  Its edges are binary64's rounded products, not the
@@ -135,10 +141,12 @@ void textbook_density(benchmark::State& state) {
   set_time_per_step(state, std::int64_t{options.grid.size()} * (options.skip + options.points));
 }
 
-// The program's count of the same frame on one thread, with its orbits one
-// at a time (the yardstick of the lanes) or two side by side.
-void density_frame(benchmark::State& state, std::int32_t lanes) {
-  sweep_options options = *parse_sweep_options(chaotic_frame, 1);
+// The program's count of a frame on one thread, the chaotic one or the
+// explorer's default view, with its orbits one at a time (the yardstick of
+// the lanes) or two side by side.
+void density_frame(benchmark::State& state, std::vector<std::string_view> frame,
+                   std::int32_t lanes) {
+  sweep_options options = *parse_sweep_options(frame, 1);
   options.lanes = lanes;
   for (auto _ : state) {
     density_matrix matrix(*options.density);
@@ -180,10 +188,16 @@ void register_benchmarks() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("density/textbook_loop", textbook_density)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("density/one_lane", density_frame, 1)
+  benchmark::RegisterBenchmark("density/one_lane", density_frame, chaotic_frame, 1)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("density/two_lanes", density_frame, 2)
+  benchmark::RegisterBenchmark("density/two_lanes", density_frame, chaotic_frame, 2)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("density/default_view_one_lane", density_frame, default_view, 1)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("density/default_view_two_lanes", density_frame, default_view, 2)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   // The work is the worker's and the writer's, not the timing thread's: real time.

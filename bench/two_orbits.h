@@ -19,8 +19,12 @@ class two_orbits {
     orbit = {r_[lane], x0_, steps_, 1};
     return true;
   }
-  void point(int lane, Real x) { last[lane] = x; }
-  void flush(int /*lane*/) {}
+  struct last_point {
+    void point(Real x) { *last = x; }
+    Real* last;
+  };
+  last_point sink(int lane) { return {&last[lane]}; }
+  void flush(int /*lane*/, const last_point& /*s*/) {}
   void done(int /*lane*/) {}
 
   Real last[2]{};

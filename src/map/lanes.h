@@ -6,7 +6,8 @@
 //
 // Each lane runs orbits one after the other, as a work object hands them
 // out: x(skip) by the period skip of iterate_map, every lane with its own,
-// then the points x(skip), x(skip + 1), ..., each given to the work.  When
+// then the points x(skip), x(skip + 1), ..., each given to the work's sink
+// for the lane, a small value the loop keeps in registers.  When
 // one lane's orbit ends, or its skip is cut short by a cycle, the lane takes
 // the next orbit at once while the other runs on.  Every value is bit for
 // bit the one a single orbit gives: a step depends only on the value before
@@ -14,10 +15,11 @@
 //
 // The work provides
 //   bool next(int lane, lane_orbit<Real>& orbit)  the lane's next orbit, or false
-//   void point(int lane, Real x)                   the lane's next point (inline, cheap)
-//   void flush(int lane)                           after each run of points
+//   sink(int lane)                                 a sink for a run of the lane's points,
+//                                                  whose point(Real x) takes the next one
+//   void flush(int lane, const sink& s)            after each run of points, with its sink
 //   void done(int lane)                            the lane's orbit has had all its points
-//   static constexpr std::uint64_t points_at_a_time  the most points between flushes
+//   static constexpr std::uint64_t points_at_a_time  the most points in a run
 #pragma once
 
 #include <algorithm>
@@ -98,10 +100,12 @@ std::uint64_t run_both(lane<Real>& a, lane<Real>& b, Work& work, std::uint64_t s
   const Real ca = a.checkpoint, cb = b.checkpoint;
   const auto step_a = a.step;
   const auto step_b = b.step;
+  auto sink_a = work.sink(0);
+  auto sink_b = work.sink(1);
   std::uint64_t k = 0;
   while (k != steps) {
-    if constexpr (!SkipA) work.point(0, xa);
-    if constexpr (!SkipB) work.point(1, xb);
+    if constexpr (!SkipA) sink_a.point(xa);
+    if constexpr (!SkipB) sink_b.point(xb);
     xa = step_a(xa);
     xb = step_b(xb);
     ++k;
@@ -113,6 +117,8 @@ std::uint64_t run_both(lane<Real>& a, lane<Real>& b, Work& work, std::uint64_t s
   }
   a.x = xa;
   b.x = xb;
+  if constexpr (!SkipA) work.flush(0, sink_a);
+  if constexpr (!SkipB) work.flush(1, sink_b);
   return k;
 }
 
@@ -122,9 +128,10 @@ std::uint64_t run_one(lane<Real>& a, int index, Work& work, std::uint64_t steps)
   Real x = a.x;
   const Real checkpoint = a.checkpoint;
   const auto step = a.step;
+  auto sink = work.sink(index);
   std::uint64_t k = 0;
   while (k != steps) {
-    if constexpr (!Skip) work.point(index, x);
+    if constexpr (!Skip) sink.point(x);
     x = step(x);
     ++k;
     if constexpr (Skip) {
@@ -132,17 +139,17 @@ std::uint64_t run_one(lane<Real>& a, int index, Work& work, std::uint64_t steps)
     }
   }
   a.x = x;
+  if constexpr (!Skip) work.flush(index, sink);
   return k;
 }
 
 // The lane `steps` steps on, in whichever part of its orbit it is.
-template <class Real, class Work>
-void account(lane<Real>& l, int index, Work& work, bool skipped, std::uint64_t steps) {
+template <class Real>
+void account(lane<Real>& l, bool skipped, std::uint64_t steps) {
   if (skipped) {
     l.end_skip_steps(steps);
   } else {
     l.points_left -= steps;
-    work.flush(index);
   }
 }
 
@@ -179,8 +186,8 @@ void iterate_in_two_lanes(Work& work) {
       taken = skip_b ? lanes_detail::run_both<false, true>(*a, *b, work, steps)
                      : lanes_detail::run_both<false, false>(*a, *b, work, steps);
     }
-    lanes_detail::account(*a, 0, work, skip_a, taken);
-    lanes_detail::account(*b, 1, work, skip_b, taken);
+    lanes_detail::account(*a, skip_a, taken);
+    lanes_detail::account(*b, skip_b, taken);
     a_on = refill(*a, 0);
     b_on = refill(*b, 1);
   }
@@ -192,7 +199,7 @@ void iterate_in_two_lanes(Work& work) {
     const std::uint64_t steps = last->run_left(at_a_time);
     const std::uint64_t taken = skip ? lanes_detail::run_one<true>(*last, index, work, steps)
                                      : lanes_detail::run_one<false>(*last, index, work, steps);
-    lanes_detail::account(*last, index, work, skip, taken);
+    lanes_detail::account(*last, skip, taken);
     if (!refill(*last, index)) break;
   }
 }

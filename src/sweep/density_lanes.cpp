@@ -53,12 +53,19 @@ class density_work {
              static_cast<std::uint64_t>(options_.points)};
     return true;
   }
-  [[gnu::always_inline]] void point(int lane, extended_real x) {
-    if (const auto row = row_of_(narrow_to_binary64(x))) {
-      ++lanes_[lane].counts[static_cast<std::size_t>(*row)];
+  // A run's counts go straight to the lane's column, through a pointer the
+  // loop keeps in a register.
+  struct counting_sink {
+    [[gnu::always_inline]] void point(extended_real x) {
+      if (const auto row = row_of(narrow_to_binary64(x))) {
+        ++counts[static_cast<std::size_t>(*row)];
+      }
     }
-  }
-  void flush(int /*lane*/) {}
+    std::uint64_t* counts;
+    RowOf row_of;
+  };
+  counting_sink sink(int lane) { return {lanes_[lane].counts.data(), row_of_}; }
+  void flush(int /*lane*/, const counting_sink& /*s*/) {}
   void done(int /*lane*/) {}
 
  private:

@@ -35,6 +35,12 @@ class unit_orbits {
   std::int64_t last_;
 };
 
+// A run of a lane's points, stored one after the other.
+struct value_sink {
+  [[gnu::always_inline]] void point(extended_real x) { *next++ = x; }
+  extended_real* next;
+};
+
 // The table: each r's rows go into a region of the block of their own, room
 // for all of them, which the lane fills a few hundred values at a time; the
 // regions are then moved together in order.
@@ -60,12 +66,10 @@ class table_work {
     lanes_[lane].first_row = 0;
     return true;
   }
-  [[gnu::always_inline]] void point(int lane, extended_real x) {
+  value_sink sink(int lane) { return {lanes_[lane].values.data()}; }
+  void flush(int lane, const value_sink& s) {
     lane_values& l = lanes_[lane];
-    l.values[l.count++] = x;
-  }
-  void flush(int lane) {
-    lane_values& l = lanes_[lane];
+    l.count = static_cast<std::size_t>(s.next - l.values.data());
     region& rows = regions_[l.region];
     char* const first = text_.room.data() + rows.start + rows.size;
     const std::span<const extended_real> values(l.values.data(), l.count);
@@ -126,11 +130,14 @@ class measure_work {
     l.count = 0;
     return true;
   }
-  [[gnu::always_inline]] void point(int lane, extended_real x) {
+  value_sink sink(int lane) {
     lane_values& l = lanes_[lane];
-    l.values[l.count++] = x;
+    return {l.values.data() + l.count};
   }
-  void flush(int /*lane*/) {}
+  void flush(int lane, const value_sink& s) {
+    lane_values& l = lanes_[lane];
+    l.count = static_cast<std::size_t>(s.next - l.values.data());
+  }
   void done(int lane) {
     const lane_values& l = lanes_[lane];
     rows_[l.row] = measure_row(l.r_text + '\t' + options_.x0_text + '\t', options_.skip, l.r,

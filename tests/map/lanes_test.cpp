@@ -56,14 +56,16 @@ class recording_work {
     lane_orbit_[lane] = k;
     return true;
   }
-  void point(int lane, Real x) {
-    points[lane_orbit_[lane]].push_back(x);
-    ++since_flush_[lane];
-  }
-  void flush(int lane) {
-    EXPECT_LE(since_flush_[lane], at_a_time);
-    since_flush_[lane] = 0;
-  }
+  struct recording_sink {
+    void point(Real x) {
+      points->push_back(x);
+      ++count;
+    }
+    std::vector<Real>* points;
+    std::uint64_t count = 0;
+  };
+  recording_sink sink(int lane) { return {&points[lane_orbit_[lane]]}; }
+  void flush(int /*lane*/, const recording_sink& s) { EXPECT_LE(s.count, at_a_time); }
   void done(int lane) { ++done_count[lane_orbit_[lane]]; }
 
   template <class To>
@@ -82,7 +84,6 @@ class recording_work {
   std::size_t next_;
   std::size_t handed_ = 0;
   std::size_t lane_orbit_[2] = {};
-  std::uint64_t since_flush_[2] = {};
 };
 
 template <class Real>
