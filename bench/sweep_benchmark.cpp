@@ -118,7 +118,7 @@ void textbook_density(benchmark::State& state) {
     rs.push_back(read_whole_real(options.grid.text(i)).value);
   std::vector<std::uint64_t> counts(static_cast<std::size_t>(size.columns) *
                                     static_cast<std::size_t>(size.rows));
-  const extended_real one = 1;
+  const extended_real one{1};
   for (auto _ : state) {
     for (std::size_t i = 0; i < rs.size(); ++i) {
       // Before the orbit: x87 values live across a call are kept in memory.

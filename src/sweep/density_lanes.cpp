@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "map/lanes.h"
@@ -11,12 +12,20 @@ namespace {
 
 // Each lane counts into a column of its own, added to the matrix when the
 // lane moves on to another column; the sums do not depend on the order.
-// Each point is counted as it comes, beside the steps: its narrowing and
-// its row are integer work that the steps' chains leave room for.
+//
+// On the x87 each point is counted as it comes, beside the steps: its
+// narrowing and its row are integer work that the steps' chains leave room
+// for.  The software format's narrowing is a call, around which the loop
+// would keep both orbits in memory: there a run's points are stored, a few
+// hundred at a time, and counted after it (the chaotic frame on x86-64 took
+// 0.75 times the time of one orbit at a time so, 1.35 times with its points
+// counted in the loop).
+constexpr bool count_in_the_loop = std::is_same_v<extended_real, long double>;
+
 template <class RowOf>
 class density_work {
  public:
-  static constexpr std::uint64_t points_at_a_time = UINT64_MAX;
+  static constexpr std::uint64_t points_at_a_time = count_in_the_loop ? UINT64_MAX : 512;
 
   density_work(const sweep_options& options, const shard_indices& indices,
                position_counter& positions, const std::atomic<bool>& stopped,
@@ -29,6 +38,7 @@ class density_work {
         row_of_(row_of) {
     for (column_counts& lane : lanes_) {
       lane.counts.assign(static_cast<std::size_t>(options.density->rows), 0);
+      if constexpr (!count_in_the_loop) lane.values.resize(points_at_a_time);
     }
   }
   density_work(const density_work&) = delete;
@@ -56,22 +66,44 @@ class density_work {
   // A run's counts go straight to the lane's column, through a pointer the
   // loop keeps in a register.
   struct counting_sink {
-    [[gnu::always_inline]] void point(extended_real x) {
-      if (const auto row = row_of(narrow_to_binary64(x))) {
-        ++counts[static_cast<std::size_t>(*row)];
-      }
-    }
+    [[gnu::always_inline]] void point(extended_real x) { count(counts, row_of, x); }
     std::uint64_t* counts;
     RowOf row_of;
   };
-  counting_sink sink(int lane) { return {lanes_[lane].counts.data(), row_of_}; }
-  void flush(int /*lane*/, const counting_sink& /*s*/) {}
+  // Or its points, stored for the flush.
+  struct storing_sink {
+    [[gnu::always_inline]] void point(extended_real x) { *next++ = x; }
+    extended_real* next;
+  };
+  using lane_sink = std::conditional_t<count_in_the_loop, counting_sink, storing_sink>;
+
+  lane_sink sink(int lane) {
+    if constexpr (count_in_the_loop) {
+      return {lanes_[lane].counts.data(), row_of_};
+    } else {
+      return {lanes_[lane].values.data()};
+    }
+  }
+  void flush(int lane, const lane_sink& s) {
+    if constexpr (!count_in_the_loop) {
+      column_counts& l = lanes_[lane];
+      for (const extended_real* x = l.values.data(); x != s.next; ++x) {
+        count(l.counts.data(), row_of_, *x);
+      }
+    }
+  }
   void done(int /*lane*/) {}
 
  private:
+  [[gnu::always_inline]] static void count(std::uint64_t* counts, const RowOf& row_of,
+                                           extended_real x) {
+    if (const auto row = row_of(narrow_to_binary64(x))) ++counts[static_cast<std::size_t>(*row)];
+  }
+
   struct column_counts {
     std::int32_t column = -1;
     std::vector<std::uint64_t> counts;
+    std::vector<extended_real> values;  // a run's points, where they are counted after it
   };
   void add(column_counts& lane) {
     if (lane.column >= 0) matrix_.add(lane.column, lane.counts);
