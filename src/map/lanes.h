@@ -7,11 +7,11 @@
 // Each lane runs orbits one after the other, as a work object hands them
 // out: x(skip) by the period skip of iterate_map, every lane with its own,
 // then the points x(skip), x(skip + 1), ..., each given to the work's sink
-// for the lane, a small value the loop keeps in registers.  When
-// one lane's orbit ends, or its skip is cut short by a cycle, the lane takes
-// the next orbit at once while the other runs on.  Every value is bit for
-// bit the one a single orbit gives: a step depends only on the value before
-// it, and the period skip is exact.
+// for the lane, a small value that the loop keeps in registers.  When one
+// lane's orbit ends, or its skip is cut short by a cycle, the lane takes the
+// next orbit at once while the other runs on.  Every value is bit for bit
+// the one a single orbit gives: a step depends only on the value before it,
+// and the period skip is exact.
 //
 // The work provides
 //   bool next(int lane, lane_orbit<Real>& orbit)  the lane's next orbit, or false

@@ -69,15 +69,13 @@ class table_work {
   value_sink sink(int lane) { return {lanes_[lane].values.data()}; }
   void flush(int lane, const value_sink& s) {
     lane_values& l = lanes_[lane];
-    l.count = static_cast<std::size_t>(s.next - l.values.data());
+    const std::span<const extended_real> values(l.values.data(), s.next);
     region& rows = regions_[l.region];
     char* const first = text_.room.data() + rows.start + rows.size;
-    const std::span<const extended_real> values(l.values.data(), l.count);
     const auto n = options_.skip + l.first_row;
     char* const last = write_rows(first, rows.prefix, n, values, options_.digits);
     rows.size += static_cast<std::size_t>(last - first);
-    l.first_row += static_cast<std::int32_t>(l.count);
-    l.count = 0;
+    l.first_row += static_cast<std::int32_t>(values.size());
   }
   void done(int /*lane*/) {}
 
@@ -98,10 +96,9 @@ class table_work {
     [[nodiscard]] std::size_t end() const { return start + room; }
   };
   struct lane_values {
-    std::vector<extended_real> values;
-    std::size_t count = 0;
+    std::vector<extended_real> values;  // a run's
     std::size_t region = 0;
-    std::int32_t first_row = 0;
+    std::int32_t first_row = 0;  // of the r's rows, the first the next run writes
   };
 
   const sweep_options& options_;
