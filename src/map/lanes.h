@@ -20,6 +20,10 @@
 //   void flush(int lane, const sink& s)            after each run of points, with its sink
 //   void done(int lane)                            the lane's orbit has had all its points
 //   static constexpr std::uint64_t points_at_a_time  the most points in a run
+// and, if it only counts the points, perhaps
+//   void cycle_point(int lane, Real x, std::uint64_t times)  x stands for `times` points
+// which takes the points of an orbit whose skip ended on its cycle: one
+// period of them, each as many times as it comes among the points.
 #pragma once
 
 #include <algorithm>
@@ -70,6 +74,7 @@ struct lane {
     skip_left -= taken;
     if (returned) {
       skip_left %= taken;  // from here the orbit repeats every `taken` steps
+      period = taken;
     } else {
       stretch_length *= 2;
     }
@@ -90,6 +95,9 @@ struct lane {
   std::uint64_t stretch = 0;  // the stretch under way, and the steps taken in it
   std::uint64_t taken = 0;
   std::uint64_t points_left;
+  // Once the skip has returned: the first return to a value of the cycle,
+  // so the orbit's least period.
+  std::uint64_t period = 0;
 };
 
 // Both lanes `steps` steps on, each skipping or giving points as its
@@ -143,6 +151,22 @@ std::uint64_t run_one(lane<Real>& a, int index, Work& work, std::uint64_t steps)
   return k;
 }
 
+// A lane on its cycle with more points to give than a period, when the work
+// takes them as one period with their multiplicities: x(n + k) for k below
+// the period stands for the points k, k + period, k + 2 period, ...
+template <class Real, class Work>
+void take_cycle(lane<Real>& l, int index, Work& work) {
+  if constexpr (requires { work.cycle_point(index, l.x, std::uint64_t{1}); }) {
+    if (l.skipping() || l.period == 0 || l.period >= l.points_left) return;
+    const std::uint64_t whole = l.points_left / l.period, rest = l.points_left % l.period;
+    for (std::uint64_t k = 0; k != l.period; ++k) {
+      work.cycle_point(index, l.x, whole + (k < rest ? 1 : 0));
+      l.x = l.step(l.x);
+    }
+    l.points_left = 0;
+  }
+}
+
 // The lane `steps` steps on, in whichever part of its orbit it is.
 template <class Real>
 void account(lane<Real>& l, bool skipped, std::uint64_t steps) {
@@ -188,6 +212,8 @@ void iterate_in_two_lanes(Work& work) {
     }
     lanes_detail::account(*a, skip_a, taken);
     lanes_detail::account(*b, skip_b, taken);
+    lanes_detail::take_cycle(*a, 0, work);
+    lanes_detail::take_cycle(*b, 1, work);
     a_on = refill(*a, 0);
     b_on = refill(*b, 1);
   }
@@ -200,6 +226,7 @@ void iterate_in_two_lanes(Work& work) {
     const std::uint64_t taken = skip ? lanes_detail::run_one<true>(*last, index, work, steps)
                                      : lanes_detail::run_one<false>(*last, index, work, steps);
     lanes_detail::account(*last, skip, taken);
+    lanes_detail::take_cycle(*last, index, work);
     if (!refill(*last, index)) break;
   }
 }

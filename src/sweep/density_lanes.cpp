@@ -93,6 +93,11 @@ class density_work {
     }
   }
   void done(int /*lane*/) {}
+  void cycle_point(int lane, extended_real x, std::uint64_t times) {
+    if (const auto row = row_of_(narrow_to_binary64(x))) {
+      lanes_[lane].counts[static_cast<std::size_t>(*row)] += times;
+    }
+  }
 
  private:
   [[gnu::always_inline]] static void count(std::uint64_t* counts, const RowOf& row_of,

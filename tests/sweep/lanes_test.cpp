@@ -50,6 +50,9 @@ constexpr const char* grids[] = {
     "--from 2 --to 3.57 --r-count 9 --skip 100000 --points 5 --x0 0.5",
     "--r 3.83 --skip 0 --points 700",
     "--from 3.5 --to 4.5 --r-count 11 --skip 1 --points 1",
+    // Cycles of periods 2 to 12 or so reached within the skip, more points
+    // than a period and not a whole number of periods.
+    "--from 3.4 --to 3.86 --r-count 47 --skip 5000 --points 23",
     // Enough r values for units of several on three threads (5 a unit).
     "--from 2.8 --to 4.2 --r-count 61 --skip 300 --points 20",
 };
