@@ -188,18 +188,20 @@ void register_benchmarks() {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("density/textbook_loop", textbook_density)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("density/one_lane", density_frame, chaotic_frame, 1)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("density/two_lanes", density_frame, chaotic_frame, 2)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("density/default_view_one_lane", density_frame, default_view, 1)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("density/default_view_two_lanes", density_frame, default_view, 2)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  // The frames are counted on worker threads: real time.
+  const struct {
+    const char* name;
+    const std::vector<std::string_view>& frame;
+    std::int32_t lanes;
+  } frames[] = {{"density/one_lane", chaotic_frame, 1},
+                {"density/two_lanes", chaotic_frame, 2},
+                {"density/default_view_one_lane", default_view, 1},
+                {"density/default_view_two_lanes", default_view, 2}};
+  for (const auto& f : frames) {
+    benchmark::RegisterBenchmark(f.name, density_frame, f.frame, f.lanes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   // The work is the worker's and the writer's, not the timing thread's: real time.
   benchmark::RegisterBenchmark("table/default_grid", whole_sweep, std::vector<std::string_view>{})
       ->Unit(benchmark::kMillisecond)
