@@ -12,6 +12,7 @@
 #include "extended/real.h"
 #include "map/logistic_map.h"
 #include "ratio_reporter.h"
+#include "two_orbits.h"
 
 namespace {
 
@@ -60,6 +61,19 @@ void time_per_step(benchmark::State& state, loop_function loop) {
       steps_per_call, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Two orbits side by side, r = 3.9 and 3.99, each in its own period skip as
+// the sweep runs them: the time a step of one orbit, half a step of both.
+void two_lanes_per_step(benchmark::State& state) {
+  const extended_real r0 = runtime_value(3.9L), r1 = runtime_value(3.99L),
+                      x0 = runtime_value(0.5L);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run_two_orbits(r0, r1, x0, steps_per_call).last);
+  }
+  state.counters["time_per_step"] = benchmark::Counter(
+      2.0 * steps_per_call,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void long_run(benchmark::State& state, long double r_value, long double x0_value) {
   const extended_real r = runtime_value(r_value), x0 = runtime_value(x0_value);
   for (auto _ : state) {
@@ -75,6 +89,7 @@ void register_benchmarks() {
                                two_dependent_multiplications);
   benchmark::RegisterBenchmark("step/bare_map", time_per_step, bare_map);
   benchmark::RegisterBenchmark("step/iterate_logistic_map", time_per_step, iterate_logistic_map);
+  benchmark::RegisterBenchmark("step/two_lanes", two_lanes_per_step);
   // A fixed point and the period-3 window: on the cycle within a few hundred steps.
   benchmark::RegisterBenchmark("long_run/r=2.5,x0=0.5", long_run, 2.5L, 0.5L)
       ->Unit(benchmark::kMicrosecond);
@@ -96,7 +111,9 @@ int main(int argc, char** argv) {
   ratio_reporter reporter(
       {{"step/iterate_logistic_map", "step/bare_map", "iterate_logistic_map / bare map", "1.02"},
        {"step/iterate_logistic_map", "step/two_dependent_multiplications",
-        "iterate_logistic_map / two dependent multiplications (the processor's floor)", ""}},
+        "iterate_logistic_map / two dependent multiplications (the processor's floor)", ""},
+       {"step/two_lanes", "step/iterate_logistic_map",
+        "a step in two lanes / iterate_logistic_map (one orbit at a time)", ""}},
       "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -5,6 +5,7 @@
 // thread, rows formatted, into a sink that throws them away.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "ratio_reporter.h"
+#include "sweep/density.h"
 #include "sweep/grid.h"
 #include "sweep/options.h"
 #include "sweep/orbit.h"
@@ -95,6 +97,69 @@ void iterate_orbits(benchmark::State& state) {
   set_time_per_step(state, steps_per_grid);
 }
 
+// The chaotic density frame: 1200 r values from 3.9 to 4, each 10,000 steps
+// skipped and 20,000 points counted into 1200 x 800 cells, 36 million steps.
+const std::vector<std::string_view> chaotic_frame = {
+    "--density", "1200x800", "--from", "3.9", "--to",     "4",        "--r-count",
+    "1200",      "--skip",   "10000",  "--points", "20000", "--threads", "1"};
+
+// The explorer's default view: 1200 r values from 2.8 to 4, most of them
+// periodic, 1000 steps skipped and 2000 points each, 3.6 million steps.
+const std::vector<std::string_view> default_view = {
+    "--density", "1200x800", "--from", "2.8",    "--to",     "4",        "--r-count",
+    "1200",      "--x0",     "0.3",    "--skip", "1000", "--points", "2000", "--threads", "1"};
+
+// Its yardstick: the textbook loop, each r's orbit one step after the
+// other, with each point narrowed to binary64, times the row count, into
+// the same matrix.  Its edges are binary64's rounded products, not the
+// exact ones the program finds, so its counts may differ in a few cells.
+void textbook_density(benchmark::State& state) {
+  const sweep_options options = *parse_sweep_options(chaotic_frame, 1);
+  const density_size size = *options.density;
+  std::vector<extended_real> rs;
+  for (std::int32_t i = 0; i < options.grid.size(); ++i)
+    rs.push_back(read_whole_real(options.grid.text(i)).value);
+  std::vector<std::uint64_t> counts(static_cast<std::size_t>(size.columns) *
+                                    static_cast<std::size_t>(size.rows));
+  const extended_real one{1};
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+      // Before the orbit: x87 values live across a call are kept in memory.
+      std::uint64_t* const column =
+          counts.data() + static_cast<std::size_t>(density_column(
+                              static_cast<std::int32_t>(i), options.grid.size(), size.columns)) *
+                              static_cast<std::size_t>(size.rows);
+      const extended_real r = rs[i];
+      extended_real x = options.x0;
+      for (std::int32_t k = 0; k < options.skip; ++k) x = (r * x) * (one - x);
+      for (std::int32_t k = 0; k < options.points; ++k) {
+        const double v = narrow_to_binary64(x);
+        if (v >= 0 && v < 1) ++column[static_cast<std::size_t>(v * size.rows)];
+        x = (r * x) * (one - x);
+      }
+    }
+    benchmark::DoNotOptimize(counts.data());
+    benchmark::ClobberMemory();
+  }
+  set_time_per_step(state, std::int64_t{options.grid.size()} * (options.skip + options.points));
+}
+
+// The program's count of a frame on one thread, the chaotic one or the
+// explorer's default view, with its orbits one at a time (the yardstick of
+// the lanes) or two side by side.
+void density_frame(benchmark::State& state, std::vector<std::string_view> frame,
+                   std::int32_t lanes) {
+  sweep_options options = *parse_sweep_options(frame, 1);
+  options.lanes = lanes;
+  for (auto _ : state) {
+    density_matrix matrix(*options.density);
+    std::atomic<bool> stopped{false};
+    count_density(options, matrix, stopped);
+    benchmark::DoNotOptimize(matrix.counts().data());
+  }
+  set_time_per_step(state, std::int64_t{options.grid.size()} * (options.skip + options.points));
+}
+
 class discarding_sink final : public text_sink {
  public:
   int write(std::string_view text) override {
@@ -124,6 +189,22 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("step/sweep_orbit", sweep_orbits)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("step/sweep_orbit_measured", measure_orbits)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("density/textbook_loop", textbook_density)
+      ->Unit(benchmark::kMillisecond);
+  // The frames are counted on worker threads: real time.
+  const struct {
+    const char* name;
+    const std::vector<std::string_view>& frame;
+    std::int32_t lanes;
+  } frames[] = {{"density/one_lane", chaotic_frame, 1},
+                {"density/two_lanes", chaotic_frame, 2},
+                {"density/default_view_one_lane", default_view, 1},
+                {"density/default_view_two_lanes", default_view, 2}};
+  for (const auto& f : frames) {
+    benchmark::RegisterBenchmark(f.name, density_frame, f.frame, f.lanes)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   // The work is the worker's and the writer's, not the timing thread's: real time.
   benchmark::RegisterBenchmark("table/default_grid", whole_sweep, std::vector<std::string_view>{})
       ->Unit(benchmark::kMillisecond)
@@ -144,7 +225,13 @@ int main(int argc, char** argv) {
   ratio_reporter reporter({{"step/sweep_orbit", "step/iterate_logistic_map",
                             "sweep orbit / iterate_logistic_map", "1.1"},
                            {"step/sweep_orbit_measured", "step/sweep_orbit",
-                            "sweep orbit with its measures / sweep orbit", "2"}},
+                            "sweep orbit with its measures / sweep orbit", "2"},
+                           {"density/two_lanes", "density/textbook_loop",
+                            "chaotic density frame, two lanes / textbook loop with its counting",
+                            "0.625"},
+                           {"density/one_lane", "density/textbook_loop",
+                            "chaotic density frame, one lane / textbook loop with its counting",
+                            ""}},
                           "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -7,47 +7,16 @@
 
 #include "sweep/block_window.h"
 #include "sweep/density.h"
+#include "sweep/density_lanes.h"
 #include "sweep/orbit.h"
+#include "sweep/positions.h"
 #include "sweep/processor_count.h"
 #include "sweep/rows.h"
+#include "sweep/rows_in_lanes.h"
 #include "sweep/whole_real.h"
 #include "sweep/worker_threads.h"
 
 namespace {
-
-// The grid indices of the shard's r values, i = first + position * stride,
-// in grid order.
-class shard_indices {
- public:
-  shard_indices(std::int32_t grid_size, sweep_shard shard)
-      : first_(shard.index - 1),
-        stride_(shard.count),
-        count_(first_ < grid_size ? (grid_size - 1 - first_) / stride_ + 1 : 0) {}
-  [[nodiscard]] std::int32_t count() const { return count_; }
-  [[nodiscard]] std::int32_t at(std::int64_t position) const {
-    return static_cast<std::int32_t>(first_ + position * stride_);
-  }
-
- private:
-  std::int32_t first_;
-  std::int32_t stride_;
-  std::int32_t count_;
-};
-
-// Hands out the shard's positions in order, one at a time, to any thread.
-class position_counter {
- public:
-  explicit position_counter(std::int32_t count) : count_(count) {}
-  // The next position, or -1 when there is none left.
-  std::int64_t take() {
-    const std::int64_t position = next_.fetch_add(1, std::memory_order_relaxed);
-    return position < count_ ? position : -1;
-  }
-
- private:
-  std::atomic<std::int64_t> next_{0};
-  std::int64_t count_;
-};
 
 // The orbit of the r that r_text, one of the grid's, names.
 sweep_orbit orbit_of(const sweep_options& options, const std::string& r_text) {
@@ -118,6 +87,14 @@ class block_filler {
   // stopped.
   bool fill(const shard_indices& indices, std::int64_t first, std::int64_t last,
             std::int64_t first_block) {
+    if (options_.lanes == 2 && layout_.blocks_per_r == 1 && last - first >= 2) {
+      text_block* const text = window_.claim(first_block);
+      if (text == nullptr) return false;
+      text->size = 0;
+      append_rows_in_lanes(options_, indices, first, last, *text);
+      window_.publish(first_block);
+      return true;
+    }
     text_block* text = nullptr;
     for (std::int64_t position = first; position != last; ++position) {
       const std::string r_text = options_.grid.text(indices.at(position));
@@ -206,23 +183,33 @@ int run_table(const sweep_options& options, text_sink& out) {
   return write_blocks(sweep_table_header, layout.blocks, window, threads, out);
 }
 
+// The rows of measures of the positions [first, last), one orbit at a time.
+// The orbit of one r is held whole, M values, since the period compares
+// points any distance apart.
+std::string measure_rows(const sweep_options& options, const shard_indices& indices,
+                         std::int64_t first, std::int64_t last) {
+  std::vector<extended_real> values(static_cast<std::size_t>(options.points));
+  std::string rows;
+  for (std::int64_t position = first; position != last; ++position) {
+    const std::string r_text = options.grid.text(indices.at(position));
+    sweep_orbit orbit = orbit_of(options, r_text);
+    orbit.fill(values);
+    rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip, orbit.r(), values,
+                        options.digits);
+  }
+  return rows;
+}
+
 // One worker of the measures: takes units of r values in order and writes
-// each unit's rows into its block.  The orbit of one r is held whole, M
-// values, since the period compares points any distance apart.
+// each unit's rows into its block.
 void fill_measure_blocks(const sweep_options& options, const shard_indices& indices,
                          std::int32_t r_per_block, position_counter& units, block_window& window) {
-  std::vector<extended_real> values(static_cast<std::size_t>(options.points));
   for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
-    std::string rows;
     const std::int64_t first = unit * r_per_block;
     const std::int64_t last = std::min<std::int64_t>(first + r_per_block, indices.count());
-    for (std::int64_t position = first; position != last; ++position) {
-      const std::string r_text = options.grid.text(indices.at(position));
-      sweep_orbit orbit = orbit_of(options, r_text);
-      orbit.fill(values);
-      rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip, orbit.r(), values,
-                          options.digits);
-    }
+    const std::string rows = options.lanes == 2
+                                 ? measure_rows_in_lanes(options, indices, first, last)
+                                 : measure_rows(options, indices, first, last);
     text_block* const text = window.claim(unit);
     if (text == nullptr) return;
     text->room.assign(rows.begin(), rows.end());
@@ -313,7 +300,14 @@ void count_density(const sweep_options& options, density_matrix& matrix,
   position_counter positions(indices.count());
   worker_threads threads(
       worker_count(options, indices.count()),
-      [&] { count_points(options, indices, positions, stopped, matrix); }, [&] { stopped = true; });
+      [&] {
+        if (options.lanes == 2) {
+          count_points_in_lanes(options, indices, positions, stopped, matrix);
+        } else {
+          count_points(options, indices, positions, stopped, matrix);
+        }
+      },
+      [&] { stopped = true; });
   threads.join();
 }
 
