@@ -1,6 +1,5 @@
 #include "explore/orbit_body.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,19 +25,7 @@ std::string json_string(std::string_view text) {
 }
 
 // Steps between two looks at the stop flag: about 2 ms in the x87 format.
-// The period skip is exact, so x(N) taken in stretches is x(N) taken at
-// once; only a cycle longer than a stretch goes undetected, and costs its
-// steps.
 constexpr std::int64_t steps_between_looks = 1 << 19;
-
-std::optional<extended_real> skipped(extended_real r, extended_real x, std::int64_t skip,
-                                     const std::atomic<bool>& stopped) {
-  for (std::int64_t left = skip; left > 0; left -= steps_between_looks) {
-    if (stopped) return std::nullopt;
-    x = iterate_logistic_map(r, x, std::min(left, steps_between_looks));
-  }
-  return x;
-}
 
 }  // namespace
 
@@ -46,7 +33,8 @@ std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<
   const std::string r_text = options.grid.text(0);
   const extended_real r = read_whole_real(r_text).value;
   std::vector<extended_real> points(static_cast<std::size_t>(options.points));
-  const std::optional<extended_real> first = skipped(r, options.x0, options.skip, stopped);
+  const std::optional<extended_real> first =
+      iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, steps_between_looks);
   if (!first) return std::nullopt;
   // At most 100000 points: well under a stretch of the skip.
   fill_logistic_orbit(r, *first, points);

@@ -20,24 +20,12 @@ namespace {
 
 // The steps taken between two looks at the stop flag: well under a
 // millisecond's work.
-constexpr std::int32_t stretch = 1 << 14;
-
-// x(skip) from x0, a stretch at a time, or no value once stopped.  The
-// iteration's period skip is exact, so the stretches end where one run would.
-std::optional<extended_real> skipped_start(extended_real r, extended_real x0, std::int32_t skip,
-                                           const std::atomic<bool>& stopped) {
-  extended_real x = x0;
-  for (std::int32_t left = skip; left > 0; left -= stretch) {
-    if (stopped) return std::nullopt;
-    x = iterate_logistic_map(r, x, std::min(left, stretch));
-  }
-  return x;
-}
+constexpr std::int64_t stretch = 1 << 14;
 
 // values[k] = x(skip + k), a stretch at a time; false once stopped.
 bool fill_orbit(const sweep_options& options, extended_real r, std::span<extended_real> values,
                 const std::atomic<bool>& stopped) {
-  std::optional<extended_real> x = skipped_start(r, options.x0, options.skip, stopped);
+  std::optional<extended_real> x = iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, stretch);
   if (!x) return false;
   for (std::size_t done = 0; done < values.size(); done += stretch) {
     if (stopped) return false;
@@ -50,7 +38,7 @@ bool fill_orbit(const sweep_options& options, extended_real r, std::span<extende
 // one stretch.
 bool store_orbit(const sweep_options& options, extended_real r, long double* out,
                  std::vector<extended_real>& buffer, const std::atomic<bool>& stopped) {
-  std::optional<extended_real> x = skipped_start(r, options.x0, options.skip, stopped);
+  std::optional<extended_real> x = iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, stretch);
   if (!x) return false;
   const auto points = static_cast<std::size_t>(options.points);
   buffer.resize(std::min<std::size_t>(stretch, points));
