@@ -81,10 +81,11 @@ def test_the_values_are_the_extended_format_itself():
 # r, x0, skip, points: a chaotic orbit, r given as a float, a skip of many
 # of the module's stretches, an orbit that leaves [0, 1] for infinity and
 # NaN, one that runs through the subnormals to zero, and a skip beyond 32
-# bits, cheap where the period skip takes it.
+# bits (of period 3, which 2^32 is no multiple of), cheap where the period
+# skip takes it.
 ORBITS = [
     ("3.9", "0.5", 100, 50),
-    ("3.2", "0.3", 10_000_000_007, 3),
+    ("3.83", "0.3", 10_000_000_007, 3),
     (3.9, 0.3, 0, 20),
     ("3.56995", "0.3", 100_000, 30),
     ("4.5", "0.3", 0, 40),
