@@ -46,7 +46,8 @@ constexpr const char* module_doc = R"(The logistic map x(k+1) = r x(k) (1 - x(k)
 Every value is the one logistic-map and logistic-map-sweep compute, bit for
 bit: numpy.longdouble is the x87 format itself on x86 Linux, and holds the
 same value where it is binary128; where it is binary64 the values are
-rounded to it.  r, x0 and the window of x may be given as decimal strings,
+rounded to it.  The located values of cascade and windows come as
+logistic-map-locate prints them, and as the numbers those texts name.  r, x0 and the window of x may be given as decimal strings,
 read exactly as the programs read them, or as numbers, which stand for the
 shortest decimal that names them (3.9 is the decimal 3.9).  The keyword
 arguments are the sweep's options: r_from, r_to, r_count, x0, skip, points,
@@ -107,8 +108,9 @@ letters R and L of its kneading sequence, "" for the fixed point).  Each
 value comes twice: value_text (str) is the locator's text, only the digits
 its enclosure guarantees, at most digits of them, trailing zeros included;
 value (longdouble) is the number the program's reader makes of that text.
-period is from 1 to 16; r_from and r_to are read as the sweep's r.
-RuntimeError for a value that cannot be enclosed.)";
+period is from 1 to 16; r_from and r_to, decimal strings or numbers as r
+is for the other functions, bound the superstable r.  RuntimeError for a
+value that cannot be enclosed.)";
 
 }  // namespace
 
