@@ -7,6 +7,7 @@
 #include "locate/multiplier_point.h"
 #include "locate/orbit_enclosure.h"
 #include "locate/real_arithmetic.h"
+#include "locate/stop_request.h"
 #include "locate/superstable.h"
 
 namespace {
@@ -34,6 +35,7 @@ std::vector<cascade_row> locate_cascade(int depth) {
   std::vector<enclosure> distances;
   std::string word;
   for (int k = 0; k <= depth; ++k) {
+    stop_if_requested();
     if (k > 0) word = doubled_word(word);
     cascade_row row;
     row.period = std::int64_t{1} << k;

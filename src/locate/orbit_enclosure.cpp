@@ -2,6 +2,7 @@
 
 #include "locate/double_word.h"
 #include "locate/real_arithmetic.h"
+#include "locate/stop_request.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ orbit_enclosure enclose_orbit(ball r, ball x, std::int64_t steps) {
   const ball_step step{r.mid, r.radius};
   ball slope = exact_ball(real_of(1));
   for (std::int64_t k = 0; k < steps; ++k) {
+    if ((k + 1) % steps_between_stop_checks == 0) stop_if_requested();
     extended_real distance;
     const ball next = step.value(x, distance);
     slope = step.product(slope, step.derivative(x, distance));
@@ -69,6 +71,7 @@ orbit_jet orbit_jet_at(extended_real r, extended_real x, std::int64_t steps) {
   const extended_real one = real_of(1);
   extended_real a = one, b{}, c{}, m{};
   for (std::int64_t k = 0; k < steps; ++k) {
+    if ((k + 1) % steps_between_stop_checks == 0) stop_if_requested();
     const extended_real centre = one - twice(x);  // 1 - 2x
     const extended_real slope = r * centre;
     const extended_real two_r_a = twice(r * a);

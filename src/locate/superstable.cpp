@@ -6,6 +6,7 @@
 #include "locate/bracket.h"
 #include "locate/orbit_enclosure.h"
 #include "locate/real_arithmetic.h"
+#include "locate/stop_request.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ int itinerary_side(extended_real r, const std::string& orbit) {
   const extended_real half = power_of_two(-1);
   extended_real x = half;
   bool reversed = false;
+  std::int64_t steps = 0;
   for (const char wanted : orbit) {
+    if (++steps % steps_between_stop_checks == 0) stop_if_requested();
     x = (r * x) * (one - x);
     const int side = sign_of(x - half);
     const char letter = side < 0 ? 'L' : (side > 0 ? 'R' : 'C');

@@ -7,6 +7,7 @@
 #include "locate/located.h"
 #include "locate/multiplier_point.h"
 #include "locate/real_arithmetic.h"
+#include "locate/stop_request.h"
 #include "locate/superstable.h"
 
 namespace {
@@ -38,6 +39,7 @@ void birth_of(window_row& row) {
 std::vector<window_row> locate_windows(int period, extended_real from, extended_real to) {
   std::vector<window_row> rows;
   for (const std::string& word : superstable_words(period)) {
+    stop_if_requested();
     window_row row;
     row.word = word;
     row.superstable = located(superstable_point(word), "the window " + word);

@@ -1,6 +1,6 @@
-// The module's keyword arguments as the sweep's options: each read by the
-// sweep's own parser as --name=text, so that a bad one is refused with the
-// sweep's message, which the module raises as ValueError.
+// The module's keyword arguments as the programs' options: each read by the
+// program's own parser as --name=text, so that a bad one is refused with the
+// program's message, which the module raises as ValueError.
 #pragma once
 
 #include <string_view>
@@ -9,12 +9,16 @@
 
 #include <pybind11/pybind11.h>
 
+#include "locate/options.h"
 #include "sweep/options.h"
 
-// One option: the sweep's name without its dashes and the Python value,
-// None for an option left to the sweep's default (--threads: all the processors
-// this process may use).
+// One option: the program's name without its dashes and the Python value,
+// None for an option left to the program's default (the sweep's --threads:
+// all the processors this process may use).
 using python_option = std::pair<std::string_view, pybind11::handle>;
 
-// Throws option_error as the parser does.
+// Throws option_error as the sweep's parser does.
 sweep_options python_sweep_options(const std::vector<python_option>& options);
+
+// Throws locate_option_error as the locator's parser does.
+locate_options python_locate_options(const std::vector<python_option>& options);

@@ -1,13 +1,16 @@
 // The module logistic_map: the sweep's values, measures and density counts
-// for numpy, each function's arguments named as the sweep's options.
+// and the locator's tables for numpy, each function's arguments named as its
+// program's options.
 #include <vector>
 
 #include <pybind11/pybind11.h>
 
 #include "python/arguments.h"
 #include "python/density_array.h"
+#include "python/locate_tables.h"
 #include "python/orbit_arrays.h"
 #include "python/python_values.h"
+#include "locate/options.h"
 #include "sweep/option_error.h"
 
 namespace py = pybind11;
@@ -43,13 +46,15 @@ constexpr const char* module_doc = R"(The logistic map x(k+1) = r x(k) (1 - x(k)
 Every value is the one logistic-map and logistic-map-sweep compute, bit for
 bit: numpy.longdouble is the x87 format itself on x86 Linux, and holds the
 same value where it is binary128; where it is binary64 the values are
-rounded to it.  r, x0 and the window of x may be given as decimal strings,
+rounded to it.  The located values of cascade and windows come as
+logistic-map-locate prints them, and as the numbers those texts name.  r, x0 and the window of x may be given as decimal strings,
 read exactly as the programs read them, or as numbers, which stand for the
 shortest decimal that names them (3.9 is the decimal 3.9).  The keyword
 arguments are the sweep's options: r_from, r_to, r_count, x0, skip, points,
-threads, cells (--density), x_from and x_to.  A refused argument raises
-ValueError with the sweep's message; Ctrl-C stops the work within a second
-and raises KeyboardInterrupt.)";
+threads, cells (--density), x_from and x_to; cascade and windows take
+logistic-map-locate's: cascade, period, r_from, r_to and digits.  A refused
+argument raises ValueError with the program's message; Ctrl-C stops the work
+within a second and raises KeyboardInterrupt.)";
 
 constexpr const char* orbit_doc = R"(The orbit of one r: x(skip), x(skip+1), ..., points values.
 
@@ -80,6 +85,35 @@ near x_from, the rows --density writes in its order: for a picture,
 matplotlib's imshow(counts, origin="lower").  OverflowError when a cell
 holds more than 4294967295 points.)";
 
+constexpr const char* cascade_doc = R"(The period-doubling cascade to row cascade (period 2^cascade), as logistic-map-locate --cascade prints it.
+
+Returns (rows, estimate).  rows is a structured array, a record a row k =
+0 ... cascade: k (int32), period (int64, 2^k), and the located values onset
+(1, then the doubling r_k), superstable (R_k), delta and alpha (from k = 2).
+Each value comes twice: value_text (str) is the locator's text, only the
+digits its enclosure guarantees, at most digits of them, trailing zeros
+included ("-" where the value is not defined); value (longdouble) is the
+number the program's reader makes of that text, NaN for "-".  estimate is a
+record with the fields delta and delta_text, the locator's last line:
+delta extrapolated from the rows, to the digits on which the
+extrapolations agree, an estimate rather than a bound.  cascade is from 0
+to 20; row 20 takes about half a minute.  RuntimeError for a value that
+cannot be enclosed.)";
+
+constexpr const char* windows_doc = R"(The windows of period P whose superstable r lies in [r_from, r_to], as logistic-map-locate --period prints them.
+
+Returns a structured array, a record a window in increasing r: period
+(int32), born (str: "fold", "doubling", or "transcritical" for the fixed
+point), the located values onset (where the cycle is born), superstable
+(1/2 on the cycle) and doubling (multiplier -1), and word (str, the P - 1
+letters R and L of its kneading sequence, "" for the fixed point).  Each
+value comes twice: value_text (str) is the locator's text, only the digits
+its enclosure guarantees, at most digits of them, trailing zeros included;
+value (longdouble) is the number the program's reader makes of that text.
+period is from 1 to 16; r_from and r_to, decimal strings or numbers as r
+is for the other functions, bound the superstable r.  RuntimeError for a
+value that cannot be enclosed.)";
+
 }  // namespace
 
 PYBIND11_MODULE(logistic_map, m) {
@@ -88,6 +122,8 @@ PYBIND11_MODULE(logistic_map, m) {
     try {
       if (failure) std::rethrow_exception(failure);
     } catch (const option_error& refused) {
+      PyErr_SetString(PyExc_ValueError, refused.what());
+    } catch (const locate_option_error& refused) {
       PyErr_SetString(PyExc_ValueError, refused.what());
     }
   });
@@ -144,4 +180,21 @@ PYBIND11_MODULE(logistic_map, m) {
       py::arg("skip") = 1000, py::arg("points") = 100,
       py::arg("cells") = py::make_tuple(1200, 800), py::arg("x_from") = 0, py::arg("x_to") = 1,
       py::arg("threads") = py::none());
+
+  m.def(
+      "cascade",
+      [](const py::object& cascade, const py::object& digits) {
+        return cascade_arrays(python_locate_options({{"cascade", cascade}, {"digits", digits}}));
+      },
+      cascade_doc, py::arg("cascade"), py::arg("digits") = 21);
+
+  m.def(
+      "windows",
+      [](const py::object& period, const py::object& r_from, const py::object& r_to,
+         const py::object& digits) {
+        return window_array(python_locate_options(
+            {{"period", period}, {"from", r_from}, {"to", r_to}, {"digits", digits}}));
+      },
+      windows_doc, py::arg("period"), py::arg("r_from") = 1, py::arg("r_to") = 4,
+      py::arg("digits") = 21);
 }

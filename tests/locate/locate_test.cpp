@@ -3,6 +3,8 @@
 // every platform and format must print alike.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,10 @@
 #include "locate/cascade.h"
 #include "locate/kneading.h"
 #include "locate/options.h"
+#include "locate/orbit_enclosure.h"
 #include "locate/real_arithmetic.h"
+#include "locate/stop_request.h"
+#include "locate/superstable.h"
 #include "locate/windows.h"
 #include "measure/significant_text.h"
 #include "support/test_support.h"
@@ -180,6 +185,45 @@ TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
             "6\tfold\t3.93751641898\t3.93753644475\t3.93759646669\tRLLRR\n"
             "6\tfold\t3.97776044094\t3.97776642227\t3.97778435074\tRLLLR\n"
             "6\tfold\t3.99758252390\t3.99758311825\t3.99758490013\tRLLLL\n");
+}
+
+// Each of the locator's long loops looks at the request: with it set, each
+// of these ends in locate_stopped rather than run its seconds (the cascade's
+// rows, the windows) or a stretch of steps longer than the one between two
+// looks (the orbits, the bisection on the itinerary of 1/2).
+TEST(StopRequest, EachLongLoopEndsOnceItIsSet) {
+  std::string deep_word;
+  for (int k = 0; k < 13; ++k) deep_word = doubled_word(deep_word);  // period 8192
+  const extended_real r = extended_from_text("3.9");
+  const extended_real x = extended_from_text("0.5");
+  const std::vector<std::pair<std::string_view, std::function<void()>>> loops = {
+      {"cascade", [] { locate_cascade(deepest_cascade_row); }},
+      {"windows", [] { locate_windows(16, real_of(1), real_of(4)); }},
+      {"enclosed orbit",
+       [&] { enclose_orbit(exact_ball(r), exact_ball(x), steps_between_stop_checks); }},
+      {"orbit's derivatives", [&] { orbit_jet_at(r, x, steps_between_stop_checks); }},
+      {"superstable r", [&] { superstable_point(deep_word); }},
+  };
+  const std::atomic<bool> requested{true};
+  const stop_request_scope scope(requested);
+  for (const auto& [name, loop] : loops) EXPECT_THROW(loop(), locate_stopped) << name;
+}
+
+// A request that is not set changes nothing, and one that is set is no
+// longer looked at once its scope has ended.
+TEST(StopRequest, RowsAreTheSameUnsetAndAfterTheScope) {
+  const std::string rows = cascade_table(locate_cascade(6), most_significant_digits);
+  {
+    const std::atomic<bool> unset{false};
+    const stop_request_scope scope(unset);
+    EXPECT_EQ(cascade_table(locate_cascade(6), most_significant_digits), rows);
+  }
+  {
+    const std::atomic<bool> set{true};
+    const stop_request_scope scope(set);
+    EXPECT_THROW(locate_cascade(1), locate_stopped);
+  }
+  EXPECT_EQ(cascade_table(locate_cascade(6), most_significant_digits), rows);
 }
 
 struct refusal_case {

@@ -1,9 +1,12 @@
-"""The module logistic_map against logistic-map-sweep's own output.
+"""The module logistic_map against logistic-map-sweep's and
+logistic-map-locate's own output.
 
 Every value is compared exactly: the sweep's 21 significant digits name one
 value of the extended format, and each value of the module, taken as the exact
-fraction it is, must round to those same 21 digits.  The sweep is the one
-LOGISTIC_MAP_SWEEP names, the module the one on PYTHONPATH.
+fraction it is, must round to those same 21 digits; the locator's texts are
+the module's texts, and its numbers the values nearest them.  The programs
+are the ones LOGISTIC_MAP_SWEEP and LOGISTIC_MAP_LOCATE name, the module the
+one on PYTHONPATH.
 """
 import decimal
 import fractions
@@ -21,22 +24,30 @@ import pytest
 import logistic_map
 
 SWEEP = os.environ["LOGISTIC_MAP_SWEEP"]
+LOCATE = os.environ["LOGISTIC_MAP_LOCATE"]
 DIGITS = decimal.Context(prec=21, rounding=decimal.ROUND_HALF_EVEN)
 
 
-def run_sweep(*arguments):
-    done = subprocess.run([SWEEP, *map(str, arguments)], capture_output=True, text=True,
+def run_program(program, *arguments):
+    return subprocess.run([program, *map(str, arguments)], capture_output=True, text=True,
                           timeout=120, check=False)
-    return done
 
 
-def sweep_rows(*arguments):
-    """The rows of the sweep's output, split at the tabs, the header left out."""
-    done = run_sweep(*arguments)
+def run_sweep(*arguments):
+    return run_program(SWEEP, *arguments)
+
+
+def table_rows(program, *arguments):
+    """The rows of a program's table, split at the tabs, the header left out."""
+    done = run_program(program, *arguments)
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     assert lines[0].startswith("# ")
     return [line.split("\t") for line in lines[1:]]
+
+
+def sweep_rows(*arguments):
+    return table_rows(SWEEP, *arguments)
 
 
 def twenty_one_digits(value):
@@ -61,6 +72,7 @@ def assert_same_value(value, text):
 def assert_nearest(value, text):
     """value, a longdouble, is the extended value nearest the decimal text, as
     the reader converts it: within half a unit in its last place."""
+    assert value.dtype == np.longdouble
     exact = fractions.Fraction(*value.as_integer_ratio())
     _, exponent = np.frexp(value)
     half_unit = fractions.Fraction(2) ** (int(exponent) - 65)
@@ -176,36 +188,103 @@ def test_density_is_the_sweeps_matrix(cells, window, option):
     assert counts.sum() > 0
 
 
-# The module's call and the sweep's arguments for the same refusal.
+def assert_located(number, text, printed):
+    """A located value: its text is the locator's, and its number the value
+    the reader makes of that text, NaN for the locator's "-"."""
+    assert text == printed
+    if printed == "-":
+        assert np.isnan(number)
+    else:
+        assert_nearest(number, printed)
+
+
+# K, digits: the rows the MPFR test holds to their digits, and fewer digits.
+@pytest.mark.parametrize("cascade, digits", [(9, 21), (6, 8)])
+def test_cascade_is_the_locators_table(cascade, digits):
+    rows, estimate = logistic_map.cascade(cascade, digits=digits)
+    done = run_program(LOCATE, "--cascade", cascade, "--digits", digits)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    printed = [line.split("\t") for line in lines[1:-1]]
+    assert rows.dtype.names == ("k", "period", "onset", "onset_text", "superstable",
+                                "superstable_text", "delta", "delta_text", "alpha", "alpha_text")
+    assert len(rows) == len(printed) == cascade + 1
+    for row, line in zip(rows, printed):
+        assert (int(row["k"]), int(row["period"])) == (int(line[0]), int(line[1]))
+        for column, name in enumerate(("onset", "superstable", "delta", "alpha"), start=2):
+            assert_located(row[name], row[name + "_text"], line[column])
+    assert lines[-1] == f"# delta {estimate['delta_text']} (extrapolated)"
+    assert_located(estimate["delta"], estimate["delta_text"], lines[-1].split(" ")[2])
+
+
+# period, r_from, r_to, digits: every window of a period, the narrow ones
+# next to 4, the fixed point, a range given as numbers, and none in range.
+@pytest.mark.parametrize("period, r_from, r_to, digits", [
+    (6, "1", "4", 21),
+    (12, "3.99999", "4", 21),
+    (1, "1", "4", 21),
+    (5, 3.9, 3.99, 10),
+    (5, "3.75", "3.9", 21),
+])
+def test_windows_are_the_locators_table(period, r_from, r_to, digits):
+    rows = logistic_map.windows(period, r_from=r_from, r_to=r_to, digits=digits)
+    printed = table_rows(LOCATE, "--period", period, "--from", r_from, "--to", r_to,
+                         "--digits", digits)
+    assert rows.dtype.names == ("period", "born", "onset", "onset_text", "superstable",
+                                "superstable_text", "doubling", "doubling_text", "word")
+    assert len(rows) == len(printed)
+    for row, line in zip(rows, printed):
+        assert (int(row["period"]), row["born"]) == (int(line[0]), line[1])
+        for column, name in enumerate(("onset", "superstable", "doubling"), start=2):
+            assert_located(row[name], row[name + "_text"], line[column])
+        # The fixed point's word has no letter, which the table writes "-".
+        assert row["word"] == ("" if line[5] == "-" else line[5])
+        assert len(row["word"]) == period - 1
+
+
+# The module's call, the program and its arguments for the same refusal
+# (windows always passes --from and --to, by default 1 and 4).
 REFUSALS = [
-    (lambda: logistic_map.orbit(3.9, points=0), ["--r", "3.9", "--points", "0"]),
-    (lambda: logistic_map.orbit("3.9abc"), ["--r", "3.9abc"]),
-    (lambda: logistic_map.orbit(3.9, skip=-1), ["--r", "3.9", "--skip", "-1"]),
-    (lambda: logistic_map.orbit(3.9, x0="1e999999"), ["--r", "3.9", "--x0", "1e999999"]),
-    (lambda: logistic_map.sweep(4, 3, 5), ["--from", "4", "--to", "3", "--r-count", "5"]),
-    (lambda: logistic_map.sweep(3, 4, 5, threads=0), ["--from", "3", "--to", "4", "--r-count", "5",
-                                                      "--threads", "0"]),
-    (lambda: logistic_map.measure(3, 4, 2**31), ["--from", "3", "--to", "4",
-                                                 "--r-count", str(2**31), "--measure"]),
-    (lambda: logistic_map.density(3, 4, 5, cells=(0, 5)), ["--from", "3", "--to", "4",
-                                                           "--r-count", "5", "--density", "0x5"]),
+    (lambda: logistic_map.orbit(3.9, points=0), SWEEP, ["--r", "3.9", "--points", "0"]),
+    (lambda: logistic_map.orbit("3.9abc"), SWEEP, ["--r", "3.9abc"]),
+    (lambda: logistic_map.orbit(3.9, skip=-1), SWEEP, ["--r", "3.9", "--skip", "-1"]),
+    (lambda: logistic_map.orbit(3.9, x0="1e999999"), SWEEP, ["--r", "3.9", "--x0", "1e999999"]),
+    (lambda: logistic_map.sweep(4, 3, 5), SWEEP, ["--from", "4", "--to", "3", "--r-count", "5"]),
+    (lambda: logistic_map.sweep(3, 4, 5, threads=0),
+     SWEEP, ["--from", "3", "--to", "4", "--r-count", "5", "--threads", "0"]),
+    (lambda: logistic_map.measure(3, 4, 2**31),
+     SWEEP, ["--from", "3", "--to", "4", "--r-count", str(2**31), "--measure"]),
+    (lambda: logistic_map.density(3, 4, 5, cells=(0, 5)),
+     SWEEP, ["--from", "3", "--to", "4", "--r-count", "5", "--density", "0x5"]),
     (lambda: logistic_map.density(3, 4, 5, x_from="0.5", x_to="0.2"),
-     ["--from", "3", "--to", "4", "--r-count", "5", "--density", "1200x800", "--x-from", "0.5",
-      "--x-to", "0.2"]),
+     SWEEP, ["--from", "3", "--to", "4", "--r-count", "5", "--density", "1200x800", "--x-from",
+             "0.5", "--x-to", "0.2"]),
+    (lambda: logistic_map.cascade(-1), LOCATE, ["--cascade", "-1"]),
+    (lambda: logistic_map.cascade("0x"), LOCATE, ["--cascade", "0x"]),
+    (lambda: logistic_map.cascade(21), LOCATE, ["--cascade", "21"]),
+    (lambda: logistic_map.cascade(3, digits=22), LOCATE, ["--cascade", "3", "--digits", "22"]),
+    (lambda: logistic_map.windows(0), LOCATE, ["--period", "0", "--from", "1", "--to", "4"]),
+    (lambda: logistic_map.windows(99999), LOCATE, ["--period", "99999"]),
+    (lambda: logistic_map.windows(5, "3.9", 3.8), LOCATE, ["--period", "5", "--from", "3.9",
+                                                           "--to", "3.8"]),
+    (lambda: logistic_map.windows(5, r_from="3.9x"), LOCATE, ["--period", "5", "--from", "3.9x"]),
+    (lambda: logistic_map.windows(5, r_to="1e99999"), LOCATE, ["--period", "5", "--to", "1e99999"]),
 ]
 
 
-@pytest.mark.parametrize("call, arguments", REFUSALS)
-def test_a_refused_argument_raises_value_error_with_the_sweeps_message(call, arguments):
-    done = run_sweep(*arguments)
+@pytest.mark.parametrize("call, program, arguments", REFUSALS)
+def test_a_refused_argument_raises_value_error_with_the_programs_message(call, program,
+                                                                          arguments):
+    done = run_program(program, *arguments)
     assert done.returncode != 0 and done.stdout == ""
-    prefix = "logistic-map-sweep: "
+    prefix = os.path.basename(program) + ": "
     assert done.stderr.startswith(prefix)
     with pytest.raises(ValueError) as refused:
         call()
     assert str(refused.value) == done.stderr[len(prefix):].rstrip("\n")
 
 
+# WORKERS threads run CALL, which takes days or half a minute.
 CHILD = textwrap.dedent("""
     import os
     import threading
@@ -217,9 +296,9 @@ CHILD = textwrap.dedent("""
         return len(os.listdir("/proc/self/task"))
 
     def watch(before):
-        # Python runs beside the sweep only if the sweep let go of the GIL:
-        # this thread says so once the sweep's two threads are there.
-        while threads() < before + 2:
+        # Python runs beside the work only if the work let go of the GIL:
+        # this thread says so once the work's threads are there.
+        while threads() < before + WORKERS:
             time.sleep(0.05)
         print("running", flush=True)
 
@@ -227,8 +306,7 @@ CHILD = textwrap.dedent("""
     watcher = threading.Thread(target=watch, args=(threads() + 1,), daemon=True)
     watcher.start()
     try:
-        # Days of work: a million values of r, a million steps each.
-        logistic_map.sweep(3.5, 4, 1000000, skip=1000000, points=1, threads=2)
+        CALL
         print("finished")
     except KeyboardInterrupt:
         # The module works on after the interrupt.
@@ -236,13 +314,20 @@ CHILD = textwrap.dedent("""
 """)
 
 
-def test_a_long_sweep_releases_the_gil_and_ctrl_c_stops_it_with_keyboard_interrupt():
-    child = subprocess.Popen([sys.executable, "-c", CHILD], stdout=subprocess.PIPE, text=True,
-                             env=os.environ)
+@pytest.mark.parametrize("call, workers", [
+    # A million values of r, a million steps each.
+    ("logistic_map.sweep(3.5, 4, 1000000, skip=1000000, points=1, threads=2)", 2),
+    # Row 20, period 2^20: half a minute on one thread, most of it in one row.
+    ("logistic_map.cascade(20)", 1),
+])
+def test_long_work_releases_the_gil_and_ctrl_c_stops_it_with_keyboard_interrupt(call, workers):
+    child = subprocess.Popen(
+        [sys.executable, "-c", CHILD.replace("CALL", call).replace("WORKERS", str(workers))],
+        stdout=subprocess.PIPE, text=True, env=os.environ)
     try:
-        # A minute at most for the sweep to start, on a busy machine.
+        # A minute at most for the work to start, on a busy machine.
         ready, _, _ = select.select([child.stdout], [], [], 60)
-        assert ready and child.stdout.readline() == "running\n", "no Python ran beside the sweep"
+        assert ready and child.stdout.readline() == "running\n", "no Python ran beside the work"
         child.send_signal(signal.SIGINT)
         out, _ = child.communicate(timeout=60)
     finally:
