@@ -303,8 +303,9 @@ TEST(MeasureRequests, AreRefusedWithTheMessage) {
            {"/measure?density=4x4", "unknown parameter: density"},
            {"/measure?digits=22", "--digits: not from 1 to 21: 22"},
        }) {
-    EXPECT_EQ(message, message_of([&] {
-                measure_options(parse_target(target).parameters, 2, limits);
+    // clang 14 cannot capture a structured binding: the target goes in as a copy.
+    EXPECT_EQ(message, message_of([&limits, query = target] {
+                measure_options(parse_target(query).parameters, 2, limits);
               })) << target;
   }
 }
