@@ -29,6 +29,13 @@ run_options with_arguments(const std::string& line, run_options options = {}) {
   return options;
 }
 
+// One argument as it is, blanks and line breaks included.
+run_options with_argument(const std::string& argument) {
+  run_options options;
+  options.arguments = {argument};
+  return options;
+}
+
 struct process_case {
   const char* name;
   run_options options;
@@ -55,7 +62,7 @@ const process_case cases[] = {
     {"UnknownOption", with_arguments("--out diagram"),
      "logistic-map-sweep: unknown option: --out\n", 1, 0},
     // A control character in an argument is quoted: the message stays one line.
-    {"ControlCharactersQuoted", run_options{.arguments = {"--x0=0.3\ninjected line\t\x1b[2J"}},
+    {"ControlCharactersQuoted", with_argument("--x0=0.3\ninjected line\t\x1b[2J"),
      "logistic-map-sweep: --x0: not a number: 0.3\\ninjected line\\t\\x1b[2J\n", 1, 0},
     // The refusals of the measures, digits and windows, with work that would be long.
     {"DigitsZero", with_arguments("--r-count 100000 --measure --digits 0"),
