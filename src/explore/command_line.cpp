@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "sweep/option_argument.h"
-#include "sweep/option_error.h"
+#include "options/option_argument.h"
+#include "options/option_error.h"
 
 const std::string_view explore_usage =
     "Usage: logistic-map-explore [--port P] [--listen ADDRESS]\n"

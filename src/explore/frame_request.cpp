@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "explore/command_line.h"
 #include "explore/server.h"
 #include "extended/floating_point_environment.h"
-#include "sweep/option_argument.h"
-#include "sweep/option_error.h"
+#include "options/option_argument.h"
+#include "options/option_error.h"
 #include "sweep/processor_count.h"
 
 namespace {

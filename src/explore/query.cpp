@@ -1,6 +1,6 @@
 #include "explore/query.h"
 
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 
 namespace {
 

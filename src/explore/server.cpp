@@ -31,7 +31,7 @@
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "explore/request_check.h"
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;

@@ -15,14 +15,12 @@
 #include "locate/located.h"
 #include "locate/options.h"
 #include "locate/windows.h"
+#include "options/option_argument.h"
 
 namespace {
 constexpr const char* program_name = "logistic-map-locate";
 
-int fail(const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", program_name, what.c_str());
-  return 1;
-}
+int fail(const std::string& what) { return report_failure(program_name, what.c_str()); }
 
 std::string located_text(const locate_options& options) {
   if (options.cascade) return cascade_table(locate_cascade(*options.cascade), options.digits);

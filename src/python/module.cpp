@@ -11,7 +11,7 @@
 #include "python/orbit_arrays.h"
 #include "python/python_values.h"
 #include "locate/options.h"
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 
 namespace py = pybind11;
 

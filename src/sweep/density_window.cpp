@@ -6,7 +6,7 @@
 
 #include "extended/wide_multiply.h"
 #include "sweep/grid.h"
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 
 namespace {
 

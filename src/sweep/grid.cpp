@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 
 namespace {
 

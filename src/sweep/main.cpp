@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "extended/floating_point_environment.h"
-#include "sweep/option_argument.h"
-#include "sweep/option_error.h"
+#include "options/option_argument.h"
+#include "options/option_error.h"
 #include "sweep/options.h"
 #include "sweep/processor_count.h"
 #include "sweep/run.h"

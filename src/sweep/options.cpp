@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "measure/significant_text.h"
-#include "sweep/option_argument.h"
-#include "sweep/option_error.h"
+#include "options/option_argument.h"
+#include "options/option_error.h"
 #include "sweep/whole_real.h"
 
 const std::string_view sweep_usage =

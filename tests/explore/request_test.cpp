@@ -22,7 +22,7 @@
 #include "explore/query.h"
 #include "map/logistic_map.h"
 #include "measure/significant_text.h"
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 #include "sweep/test_support.h"
 #include "sweep/whole_real.h"
 #ifdef LOGISTIC_MAP_HAVE_ZLIB

@@ -34,6 +34,8 @@ refused "--period: not from 1 to 16: 0" --period 0
 refused "--period: not from 1 to 16: 99999" --period 99999
 refused "--to is below --from: 3.8 < 3.9" --period 5 --from 3.9 --to 3.8
 refused "unknown option: --verbose" --cascade 3 --verbose
+# A control character of an argument is escaped: the message stays one line.
+refused '--period: not a number: 3\ninjected\x1b[2J' --period=$'3\ninjected\e[2J'
 # A refusal comes before any work, however much the rest would ask.
 refused "unknown option: --verbose" --cascade 20 --verbose
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "sweep/option_error.h"
+#include "options/option_error.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A command-line option that logistic-map-sweep refuses.  The message names
+// A command-line option that a program refuses.  The message names
 // the option and what is wrong with it; it is the whole line the user sees
 // after the program's name.
 #pragma once
