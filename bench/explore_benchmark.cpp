@@ -78,7 +78,11 @@ std::size_t fetch(const std::string& target, const std::string& encoding = "") {
   asio::io_context io;
   asio::ip::tcp::socket socket(io);
   send_request(socket, target, encoding);
+  // Read 64 KiB at a time, as a browser's socket reads go: the buffer's
+  // own start would be 512 bytes a read, thousands of system calls for a
+  // frame, which timed the client more than the server.
   beast::flat_buffer buffer;
+  buffer.reserve(std::size_t{1} << 16);
   http::response_parser<http::string_body> parser;
   parser.body_limit(64 * 1024 * 1024);
   http::read(socket, buffer, parser);

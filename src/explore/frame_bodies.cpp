@@ -1,6 +1,8 @@
 #include "explore/frame_bodies.h"
 
 #include <cstdint>
+#include <mutex>
+#include <span>
 
 #include "sweep/density.h"
 #include "sweep/run.h"
@@ -8,14 +10,49 @@
 
 namespace {
 
+// The body's integers, little-endian 32 bits.
+void store_u32(char* at, std::uint64_t value) {
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+std::uint64_t load_u32(const char* at) {
+  std::uint64_t value = 0;
+  for (int k = 0; k < 4; ++k) value |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+  return value;
+}
 void append_u32(std::string& out, std::uint64_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+  out.resize(out.size() + 4);
+  store_u32(out.data() + out.size() - 4, value);
 }
 
 // The r index of the column's first value: the least i whose column it is.
 std::int32_t first_index(std::int32_t column, std::int32_t r_count, std::int32_t columns) {
   return static_cast<std::int32_t>((std::int64_t{column} * r_count + columns - 1) / columns);
 }
+
+// The body's cells, counted into where they go: the workers' columns are
+// added, a count at a time, to the page's rows, so that no matrix of the
+// frame is held beside the body nor read over again.
+class page_cells final : public density_columns {
+ public:
+  page_cells(char* first, density_size size)
+      : first_(first),
+        columns_(static_cast<std::size_t>(size.columns)) {}
+
+  void add(std::int32_t column, std::span<const std::uint64_t> counts) override {
+    const std::lock_guard lock(mutex_);
+    char* cell = first_ + 4 * static_cast<std::size_t>(column);
+    for (const std::uint64_t count : counts) {
+      // Most cells of a frame stay empty, and the body starts zeroed.
+      if (count != 0) store_u32(cell, load_u32(cell) + count);
+      cell += 4 * columns_;
+    }
+  }
+
+ private:
+  char* first_;
+  std::size_t columns_;
+  std::mutex mutex_;
+};
 
 }  // namespace
 
@@ -32,10 +69,6 @@ std::optional<std::string> density_text(const sweep_options& options, std::atomi
 std::optional<std::string> density_counts(const sweep_options& options,
                                           std::atomic<bool>& stopped) {
   const density_size size = *options.density;
-  density_matrix matrix(size);
-  count_density(options, matrix, stopped);
-  if (stopped) return std::nullopt;
-
   std::string texts;
   const std::int32_t r_count = options.grid.size();
   for (std::int32_t column = 0; column < size.columns; ++column) {
@@ -50,17 +83,10 @@ std::optional<std::string> density_counts(const sweep_options& options,
   append_u32(body, texts.size());
   body += texts;
   const std::size_t start = body.size();
-  const auto columns = static_cast<std::size_t>(size.columns);
-  const auto rows = static_cast<std::size_t>(size.rows);
-  body.resize(start + 4 * columns * rows);
-  // Read in the matrix's order, column after column, written to their rows.
-  const auto counts = matrix.counts();
-  for (std::size_t column = 0; column < columns; ++column) {
-    for (std::size_t row = 0; row < rows; ++row) {
-      const std::uint64_t count = counts[column * rows + row];
-      char* const cell = body.data() + start + 4 * (row * columns + column);
-      for (int k = 0; k < 4; ++k) cell[k] = static_cast<char>((count >> (8 * k)) & 0xFF);
-    }
-  }
+  const auto cells = static_cast<std::size_t>(size.columns) * static_cast<std::size_t>(size.rows);
+  body.resize(start + 4 * cells);
+  page_cells page(body.data() + start, size);
+  count_density(options, page, stopped);
+  if (stopped) return std::nullopt;
   return body;
 }

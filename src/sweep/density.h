@@ -54,12 +54,26 @@ std::int32_t density_column(std::int32_t r_index, std::int32_t r_count, std::int
 std::string density_header(density_size size, std::string_view from, std::string_view to,
                            std::string_view x_from, std::string_view x_to);
 
-// Counts that any number of threads add to; the sums do not depend on the order.
-class density_matrix {
+// Where the workers add their columns' counts, from any number of threads;
+// the sums do not depend on the order.
+class density_columns {
+ public:
+  // Adds one column's counts, size.rows of them, the first for x near 0.
+  virtual void add(std::int32_t column, std::span<const std::uint64_t> counts) = 0;
+
+ protected:
+  density_columns() = default;
+  ~density_columns() = default;
+};
+
+// The counts as 64-bit cells, column after column.
+class density_matrix final : public density_columns {
  public:
   explicit density_matrix(density_size size);
-  // Adds one column's counts, size.rows of them, the first for x near 0.
-  void add(std::int32_t column, std::span<const std::uint64_t> counts);
+  density_matrix(const density_matrix&) = delete;
+  density_matrix& operator=(const density_matrix&) = delete;
+  ~density_matrix() = default;
+  void add(std::int32_t column, std::span<const std::uint64_t> counts) override;
   // The rows of counts, the first for x near 0 (the bottom of the picture),
   // each a line of size.columns counts separated by single spaces.  0 or the
   // error number of the first write that failed.

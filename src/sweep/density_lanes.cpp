@@ -29,7 +29,7 @@ class density_work {
 
   density_work(const sweep_options& options, const shard_indices& indices,
                position_counter& positions, const std::atomic<bool>& stopped,
-               density_matrix& matrix, RowOf row_of)
+               density_columns& matrix, RowOf row_of)
       : options_(options),
         indices_(indices),
         positions_(positions),
@@ -119,7 +119,7 @@ class density_work {
   const shard_indices& indices_;
   position_counter& positions_;
   const std::atomic<bool>& stopped_;
-  density_matrix& matrix_;
+  density_columns& matrix_;
   RowOf row_of_;
   column_counts lanes_[2];
 };
@@ -127,7 +127,7 @@ class density_work {
 template <class RowOf>
 void count_with(const sweep_options& options, const shard_indices& indices,
                 position_counter& positions, const std::atomic<bool>& stopped,
-                density_matrix& matrix, RowOf row_of) {
+                density_columns& matrix, RowOf row_of) {
   density_work<RowOf> work(options, indices, positions, stopped, matrix, row_of);
   iterate_in_two_lanes<extended_real>(work);
 }
@@ -136,7 +136,7 @@ void count_with(const sweep_options& options, const shard_indices& indices,
 
 void count_points_in_lanes(const sweep_options& options, const shard_indices& indices,
                            position_counter& positions, const std::atomic<bool>& stopped,
-                           density_matrix& matrix) {
+                           density_columns& matrix) {
   if (options.window) {
     const density_window& window = *options.window;
     count_with(options, indices, positions, stopped, matrix,

@@ -12,4 +12,4 @@
 // their points' counts to matrix, a column at a time.
 void count_points_in_lanes(const sweep_options& options, const shard_indices& indices,
                            position_counter& positions, const std::atomic<bool>& stopped,
-                           density_matrix& matrix);
+                           density_columns& matrix);

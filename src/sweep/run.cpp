@@ -238,7 +238,7 @@ int run_measures(const sweep_options& options, text_sink& out) {
 // their points, one column at a time.
 void count_points(const sweep_options& options, const shard_indices& indices,
                   position_counter& positions, const std::atomic<bool>& stopped,
-                  density_matrix& matrix) {
+                  density_columns& matrix) {
   const density_size size = *options.density;
   std::vector<extended_real> values(
       std::min(values_at_a_time, static_cast<std::size_t>(options.points)));
@@ -294,7 +294,7 @@ int run_density(const sweep_options& options, text_sink& out) {
 
 }  // namespace
 
-void count_density(const sweep_options& options, density_matrix& matrix,
+void count_density(const sweep_options& options, density_columns& matrix,
                    std::atomic<bool>& stopped) {
   const shard_indices indices(options.grid.size(), options.shard);
   position_counter positions(indices.count());

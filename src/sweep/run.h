@@ -26,7 +26,7 @@ int run_sweep(const sweep_options& options, text_sink& out);
 // The density matrix of options (options.density set) counted into matrix on
 // worker threads.  Setting stopped, from any thread, ends the count early,
 // leaving matrix incomplete; a worker that fails sets it too.
-void count_density(const sweep_options& options, density_matrix& matrix,
+void count_density(const sweep_options& options, density_columns& matrix,
                    std::atomic<bool>& stopped);
 
 // The density header and the counts, as the sweep writes them; 0 or the

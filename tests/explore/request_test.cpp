@@ -257,22 +257,40 @@ std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
 
 // The page's counts are the text's, in the same order, after the columns'
 // r texts; a column no r falls into has an empty text (r index i of 5 is in
-// column floor(7 i / 5): 0, 1, 2, 4, 5).
+// column floor(7 i / 5): 0, 1, 2, 4, 5).  Several r a column are added up
+// across the lanes and the workers, into cells past one byte and two (up to
+// 2000 points of each of 100 r in one cell), and in a window of x.
 TEST(Frames, CountsAreTheTextsCounts) {
-  const request_target target =
-      parse_target("/counts?from=3&to=4&steps=5&density=7x4&skip=100&points=20");
-  std::atomic<bool> stopped{false};
-  const sweep_options options = density_options(target.parameters, 2, frame_limits{});
-  const auto body = density_counts(options, stopped);
-  const auto text = density_text(options, stopped);
-  ASSERT_TRUE(body && text);
-  const std::uint32_t length = u32_at(*body, 0);
-  EXPECT_EQ("3\n3.25\n3.5\n\n3.75\n4\n\n", body->substr(4, length));
-  std::istringstream in(text->substr(text->find('\n') + 1));
-  std::size_t at = 4 + length;
-  for (std::uint64_t count = 0; in >> count; at += 4) EXPECT_EQ(count, u32_at(*body, at));
-  EXPECT_EQ(body->size(), at);
-  EXPECT_EQ(4u + length + 4 * 7 * 4, body->size());
+  struct frame_case {
+    const char* target;
+    std::int32_t threads;
+    std::size_t cells;
+    const char* texts = nullptr;  // the columns' r texts, when checked
+  };
+  for (const frame_case& c : std::initializer_list<frame_case>{
+           {"/counts?from=3&to=4&steps=5&density=7x4&skip=100&points=20", 2, 7 * 4,
+            "3\n3.25\n3.5\n\n3.75\n4\n\n"},
+           {"/counts?from=2.9&to=4&r-count=61&density=4x9&skip=50&points=300", 3, 4 * 9},
+           {"/counts?from=3.2&to=3.3&r-count=100&density=1x2&skip=10&points=2000", 2, 1 * 2},
+           {"/counts?from=3.5&to=4&r-count=33&density=5x6&points=200&x-from=0.3&x-to=0.9", 2,
+            5 * 6},
+       }) {
+    const request_target target = parse_target(c.target);
+    std::atomic<bool> stopped{false};
+    const sweep_options options = density_options(target.parameters, c.threads, frame_limits{});
+    const auto body = density_counts(options, stopped);
+    const auto text = density_text(options, stopped);
+    ASSERT_TRUE(body && text) << c.target;
+    const std::uint32_t length = u32_at(*body, 0);
+    if (c.texts) EXPECT_EQ(c.texts, body->substr(4, length));
+    std::istringstream in(text->substr(text->find('\n') + 1));
+    std::size_t at = 4 + length;
+    for (std::uint64_t count = 0; in >> count; at += 4) {
+      EXPECT_EQ(count, u32_at(*body, at)) << c.target << " at " << at;
+    }
+    EXPECT_EQ(body->size(), at) << c.target;
+    EXPECT_EQ(4u + length + 4 * c.cells, body->size()) << c.target;
+  }
 }
 
 // The bytes of GET /measure are the sweep's --measure, whatever the threads,
