@@ -19,7 +19,7 @@
 #include "sweep/density.h"
 #include "sweep/grid.h"
 #include "sweep/options.h"
-#include "sweep/orbit.h"
+#include "map/orbit.h"
 #include "sweep/run.h"
 #include "sweep/text_sink.h"
 #include "sweep/whole_real.h"
@@ -51,7 +51,7 @@ void sweep_orbits(benchmark::State& state) {
   std::vector<extended_real> block(block_size);
   for (auto _ : state) {
     for (const extended_real r : rs) {
-      sweep_orbit orbit(r, x0, skip);
+      logistic_orbit orbit(r, x0, skip);
       for (std::int32_t done = 0; done < points; done += block_size) {
         orbit.fill(block);
         benchmark::DoNotOptimize(block.data());
@@ -72,7 +72,7 @@ void measure_orbits(benchmark::State& state) {
   std::vector<extended_real> values(points);
   for (auto _ : state) {
     for (const extended_real r : rs) {
-      sweep_orbit orbit(r, x0, skip);
+      logistic_orbit orbit(r, x0, skip);
       orbit.fill(values);
       const attracting_cycle cycle = approached_cycle(r, values);
       benchmark::DoNotOptimize(cycle.multiplier);

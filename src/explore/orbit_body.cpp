@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "map/logistic_map.h"
+#include "map/orbit.h"
 #include "map/result_line.h"
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
@@ -24,21 +24,15 @@ std::string json_string(std::string_view text) {
   return quoted + '"';
 }
 
-// Steps between two looks at the stop flag: about 2 ms in the x87 format.
-constexpr std::int64_t steps_between_looks = 1 << 19;
-
 }  // namespace
 
 std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<bool>& stopped) {
   const std::string r_text = options.grid.text(0);
   const extended_real r = read_whole_real(r_text).value;
   std::vector<extended_real> points(static_cast<std::size_t>(options.points));
-  const std::optional<extended_real> first =
-      iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, steps_between_looks);
-  if (!first) return std::nullopt;
-  // At most 100000 points: well under a stretch of the skip.
-  fill_logistic_orbit(r, *first, points);
-  if (stopped) return std::nullopt;
+  std::optional<logistic_orbit> orbit =
+      logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
+  if (!orbit || !orbit->fill_unless_stopped(points, stopped)) return std::nullopt;
   const attracting_cycle cycle = approached_cycle(r, points);
   // The sweep's own text: the exact mean rounded once to six digits.
   const std::string lyapunov = lyapunov_text(r, lyapunov_points(points, cycle.period), 0);

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "map/logistic_map.h"
+#include "map/orbit.h"
 #include "measure/measure.h"
 #include "python/python_values.h"
 #include "python/released_work.h"
@@ -18,34 +18,24 @@ namespace py = pybind11;
 
 namespace {
 
-// The steps taken between two looks at the stop flag: well under a
-// millisecond's work.
-constexpr std::int64_t stretch = 1 << 14;
-
-// values[k] = x(skip + k), a stretch at a time; false once stopped.
+// values[k] = x(skip + k); false once stopped.
 bool fill_orbit(const sweep_options& options, extended_real r, std::span<extended_real> values,
                 const std::atomic<bool>& stopped) {
-  std::optional<extended_real> x = iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, stretch);
-  if (!x) return false;
-  for (std::size_t done = 0; done < values.size(); done += stretch) {
-    if (stopped) return false;
-    x = fill_logistic_orbit(r, *x, values.subspan(done, std::min<std::size_t>(stretch, values.size() - done)));
-  }
-  return true;
+  std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
+  return orbit && orbit->fill_unless_stopped(values, stopped);
 }
 
 // The same orbit written as numpy's longdouble into out, through a buffer of
-// one stretch.
+// one run of points between looks.
 bool store_orbit(const sweep_options& options, extended_real r, long double* out,
                  std::vector<extended_real>& buffer, const std::atomic<bool>& stopped) {
-  std::optional<extended_real> x = iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, stretch);
-  if (!x) return false;
+  std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
+  if (!orbit) return false;
   const auto points = static_cast<std::size_t>(options.points);
-  buffer.resize(std::min<std::size_t>(stretch, points));
+  buffer.resize(std::min<std::size_t>(logistic_orbit::steps_between_looks, points));
   for (std::size_t done = 0; done < points;) {
-    if (stopped) return false;
     const std::span<extended_real> values(buffer.data(), std::min(buffer.size(), points - done));
-    x = fill_logistic_orbit(r, *x, values);
+    if (!orbit->fill_unless_stopped(values, stopped)) return false;
     out = std::transform(values.begin(), values.end(), out, numpy_longdouble);
     done += values.size();
   }

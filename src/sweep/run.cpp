@@ -8,7 +8,7 @@
 #include "sweep/block_window.h"
 #include "sweep/density.h"
 #include "sweep/density_lanes.h"
-#include "sweep/orbit.h"
+#include "map/orbit.h"
 #include "sweep/positions.h"
 #include "sweep/processor_count.h"
 #include "sweep/rows.h"
@@ -19,8 +19,8 @@
 namespace {
 
 // The orbit of the r that r_text, one of the grid's, names.
-sweep_orbit orbit_of(const sweep_options& options, const std::string& r_text) {
-  return sweep_orbit(read_whole_real(r_text).value, options.x0, options.skip);
+logistic_orbit orbit_of(const sweep_options& options, const std::string& r_text) {
+  return logistic_orbit(read_whole_real(r_text).value, options.x0, options.skip);
 }
 
 std::int32_t worker_count(const sweep_options& options, std::int32_t positions) {
@@ -99,7 +99,7 @@ class block_filler {
     for (std::int64_t position = first; position != last; ++position) {
       const std::string r_text = options_.grid.text(indices.at(position));
       const std::string prefix = r_text + '\t' + options_.x0_text + '\t';
-      sweep_orbit orbit = orbit_of(options_, r_text);
+      logistic_orbit orbit = orbit_of(options_, r_text);
       for (std::int32_t b = 0; b < layout_.blocks_per_r; ++b) {
         if (text == nullptr) {
           text = window_.claim(first_block + b);
@@ -118,7 +118,7 @@ class block_filler {
   }
 
  private:
-  void append_rows(text_block& text, const std::string& prefix, sweep_orbit& orbit,
+  void append_rows(text_block& text, const std::string& prefix, logistic_orbit& orbit,
                    std::int32_t first_row) {
     const auto rows =
         static_cast<std::size_t>(std::min(layout_.rows_per_block, options_.points - first_row));
@@ -192,7 +192,7 @@ std::string measure_rows(const sweep_options& options, const shard_indices& indi
   std::string rows;
   for (std::int64_t position = first; position != last; ++position) {
     const std::string r_text = options.grid.text(indices.at(position));
-    sweep_orbit orbit = orbit_of(options, r_text);
+    logistic_orbit orbit = orbit_of(options, r_text);
     orbit.fill(values);
     rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip, orbit.r(), values,
                         options.digits);
@@ -257,7 +257,7 @@ void count_points(const sweep_options& options, const shard_indices& indices,
       add_counts();
       column = r_column;
     }
-    sweep_orbit orbit = orbit_of(options, options.grid.text(i));
+    logistic_orbit orbit = orbit_of(options, options.grid.text(i));
     for (std::int32_t done = 0; done < options.points;) {
       const auto count = std::min(values.size(), static_cast<std::size_t>(options.points - done));
       const std::span<extended_real> block_values(values.data(), count);

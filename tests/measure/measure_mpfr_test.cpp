@@ -19,7 +19,7 @@
 #include "measure/significant_text.h"
 #include "measure/wide_fixed.h"
 #include "support/test_support.h"
-#include "sweep/orbit.h"
+#include "map/orbit.h"
 #include "sweep/whole_real.h"
 
 namespace {
@@ -60,7 +60,7 @@ void set_wide(mpfr_ptr y, const wide_fixed& v) {
 std::vector<extended_real> orbit_points(const std::string& r, const std::string& x0,
                                         std::int32_t skip, std::int32_t points) {
   std::vector<extended_real> values(static_cast<std::size_t>(points));
-  sweep_orbit orbit(read_whole_real(r).value, read_whole_real(x0).value, skip);
+  logistic_orbit orbit(read_whole_real(r).value, read_whole_real(x0).value, skip);
   orbit.fill(values);
   return values;
 }

@@ -15,7 +15,7 @@
 #include "measure/lyapunov.h"
 #include "measure/significant_text.h"
 #include "support/test_support.h"
-#include "sweep/orbit.h"
+#include "map/orbit.h"
 #include "sweep/test_support.h"
 #include "sweep/whole_real.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 std::vector<extended_real> orbit_points(const char* r, std::int32_t skip, std::int32_t points) {
   std::vector<extended_real> values(static_cast<std::size_t>(points));
-  sweep_orbit orbit(read_whole_real(r).value, read_whole_real("0.3").value, skip);
+  logistic_orbit orbit(read_whole_real(r).value, read_whole_real("0.3").value, skip);
   orbit.fill(values);
   return values;
 }
