@@ -5,8 +5,6 @@
 
 #include "map/orbit.h"
 #include "map/result_line.h"
-#include "measure/attracting_cycle.h"
-#include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "measure/significant_text.h"
 #include "sweep/whole_real.h"
@@ -33,17 +31,15 @@ std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<
   std::optional<logistic_orbit> orbit =
       logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
   if (!orbit || !orbit->fill_unless_stopped(points, stopped)) return std::nullopt;
-  const attracting_cycle cycle = approached_cycle(r, points);
-  // The sweep's own text: the exact mean rounded once to six digits.
-  const std::string lyapunov = lyapunov_text(r, lyapunov_points(points, cycle.period), 0);
+  const orbit_measures measures = measure_orbit(r, points);
 
   std::string json = "{\"r\": " + json_string(r_text) +
                      ", \"x0\": " + json_string(options.x0_text) +
                      ", \"skip\": " + std::to_string(options.skip) +
-                     ", \"period\": " + std::to_string(cycle.period) +
-                     ", \"cycle\": " + std::to_string(cycle_length(points)) +
-                     ", \"lyapunov\": " + json_string(lyapunov) +
-                     ", \"multiplier\": " + json_string(significant_text(cycle.multiplier, 6)) +
+                     ", \"period\": " + std::to_string(measures.period) +
+                     ", \"cycle\": " + std::to_string(measures.cycle) +
+                     ", \"lyapunov\": " + json_string(measures.lyapunov_text(0)) +
+                     ", \"multiplier\": " + json_string(measures.multiplier_text(0)) +
                      ", \"values\": [";
   for (std::size_t k = 0; k < points.size(); ++k) {
     if (k != 0) json += ", ";

@@ -109,7 +109,7 @@ py::array measure_array(const sweep_options& options) {
     periods[i] = measures.period;
     cycles[i] = measures.cycle;
     multipliers[i] = numpy_longdouble(measures.multiplier);
-    exponents[i] = measures.lyapunov;
+    exponents[i] = measures.lyapunov();
   });
 
   const py::module_ numpy = py::module_::import("numpy");

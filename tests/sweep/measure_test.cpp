@@ -211,7 +211,7 @@ TEST(MeasureRows, ExponentIsOverWholeTurns) {
   const std::vector<extended_real> points = orbit_points("3.83", 100000, 100);
   EXPECT_EQ(99u, lyapunov_points(points, 3).size());
   EXPECT_EQ(100u, lyapunov_points(points, 0).size());
-  EXPECT_EQ(lyapunov_value(r, lyapunov_points(points, 3)), measure_orbit(r, points).lyapunov);
+  EXPECT_EQ(lyapunov_value(r, lyapunov_points(points, 3)), measure_orbit(r, points).lyapunov());
 }
 
 // --skip to 2^63 - 1: the period skip steps over whole cycles, so 10^10
