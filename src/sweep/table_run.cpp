@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sweep/ordered_orbits.h"
 #include "sweep/positions.h"
 #include "sweep/processor_count.h"
 #include "sweep/rows.h"
@@ -64,12 +65,11 @@ class block_filler {
         values_(std::min(values_at_a_time, static_cast<std::size_t>(layout.rows_per_block))) {}
 
   // The rows of the r values of one unit of work, the positions [first,
-  // last) of the shard, from block first_block on: one block for all of
-  // them, or blocks_per_r blocks for the one r.  False once the window has
-  // stopped.
+  // last) of the shard, all in block first_block.  False once the window
+  // has stopped.
   bool fill(const shard_indices& indices, std::int64_t first, std::int64_t last,
             std::int64_t first_block) {
-    if (options_.lanes == 2 && layout_.blocks_per_r == 1 && last - first >= 2) {
+    if (options_.lanes == 2 && last - first >= 2) {
       text_block* const text = window_.claim(first_block);
       if (text == nullptr) return false;
       text->size = 0;
@@ -77,40 +77,51 @@ class block_filler {
       window_.publish(first_block);
       return true;
     }
-    text_block* text = nullptr;
+    text_block* text = window_.claim(first_block);
+    if (text == nullptr) return false;
+    text->size = 0;
     for (std::int64_t position = first; position != last; ++position) {
       const std::string r_text = options_.grid.text(indices.at(position));
-      const std::string prefix = r_text + '\t' + options_.x0_text + '\t';
       logistic_orbit orbit = orbit_of(options_, r_text);
-      for (std::int32_t b = 0; b < layout_.blocks_per_r; ++b) {
-        if (text == nullptr) {
-          text = window_.claim(first_block + b);
-          if (text == nullptr) return false;
-          text->size = 0;
-        }
-        append_rows(*text, prefix, orbit, b * layout_.rows_per_block);
-        if (layout_.blocks_per_r > 1) {
-          window_.publish(first_block + b);
-          text = nullptr;
-        }
-      }
+      append_rows(*text, r_text + '\t' + options_.x0_text + '\t', orbit);
     }
-    if (text != nullptr) window_.publish(first_block);
+    window_.publish(first_block);
+    return true;
+  }
+
+  // The rows of one block of an orbit that spans several, its points taken
+  // from orbits in their turn.  False once stopped.
+  bool fill_part(const shard_indices& indices, ordered_orbits& orbits, std::int64_t block) {
+    const std::int64_t position = block / layout_.blocks_per_r;
+    const auto part = static_cast<std::int32_t>(block % layout_.blocks_per_r);
+    text_block* const text = window_.claim(block);
+    if (text == nullptr) return false;
+    const std::int32_t first_row = part * layout_.rows_per_block;
+    const auto rows =
+        static_cast<std::size_t>(std::min(layout_.rows_per_block, options_.points - first_row));
+    text->points.resize(static_cast<std::size_t>(layout_.rows_per_block));
+    const std::span<extended_real> values(text->points.data(), rows);
+    if (!orbits.take(position, part, values)) return false;
+    const std::string prefix =
+        options_.grid.text(indices.at(position)) + '\t' + options_.x0_text + '\t';
+    text->room.resize(std::max(text->room.size(), rows_room(rows, prefix, options_.digits)));
+    char* const first = text->room.data();
+    text->size = static_cast<std::size_t>(
+        write_rows(first, prefix, options_.skip + first_row, values, options_.digits) - first);
+    window_.publish(block);
     return true;
   }
 
  private:
-  void append_rows(text_block& text, const std::string& prefix, logistic_orbit& orbit,
-                   std::int32_t first_row) {
-    const auto rows =
-        static_cast<std::size_t>(std::min(layout_.rows_per_block, options_.points - first_row));
+  void append_rows(text_block& text, const std::string& prefix, logistic_orbit& orbit) {
+    const auto rows = static_cast<std::size_t>(options_.points);
     const std::size_t room = text.size + rows_room(rows, prefix, options_.digits);
     if (text.room.size() < room) text.room.resize(room);
     for (std::size_t done = 0; done < rows;) {
       const std::span<extended_real> values(values_.data(), std::min(values_.size(), rows - done));
       orbit.fill(values);
       char* const first = text.room.data() + text.size;
-      const std::int64_t n = options_.skip + first_row + static_cast<std::int64_t>(done);
+      const std::int64_t n = options_.skip + static_cast<std::int64_t>(done);
       text.size +=
           static_cast<std::size_t>(write_rows(first, prefix, n, values, options_.digits) - first);
       done += values.size();
@@ -123,30 +134,47 @@ class block_filler {
   std::vector<extended_real> values_;
 };
 
-// One worker of the table: takes units of work in order and fills their blocks.
+// One worker of the table: takes units of work in order and fills their
+// blocks; where an r's rows span several blocks, each block is a unit.
 void fill_blocks(const sweep_options& options, const shard_indices& indices,
-                 const table_layout& layout, position_counter& units, block_window& window) {
+                 const table_layout& layout, position_counter& units, block_window& window,
+                 ordered_orbits& orbits) {
   block_filler filler(options, layout, window);
   for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
+    if (layout.blocks_per_r > 1) {
+      if (!filler.fill_part(indices, orbits, unit)) break;
+      continue;
+    }
     const std::int64_t first = unit * layout.r_per_block;
     const std::int64_t last = std::min<std::int64_t>(first + layout.r_per_block, indices.count());
-    if (!filler.fill(indices, first, last, unit * layout.blocks_per_r)) return;
+    if (!filler.fill(indices, first, last, unit)) break;
   }
+  // A unit taken but left undone: whoever waits for its points waits no more.
+  if (window.stopped()) orbits.stop();
 }
 
 }  // namespace
 
 int run_table(const sweep_options& options, text_sink& out) {
   const shard_indices indices(options.grid.size(), options.shard);
-  const std::int32_t workers = worker_count(options, indices.count());
-  const table_layout layout(options, indices.count(), workers);
-  block_window window(window_size(workers, layout), layout.blocks);
-  position_counter positions(static_cast<std::int32_t>(layout.blocks / layout.blocks_per_r));
+  const table_layout layout(options, indices.count(), worker_count(options, indices.count()));
+  // Long orbits are shared out a block at a time, so even one r keeps every
+  // worker busy.
+  const std::int32_t workers = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      options.threads, 1, layout.blocks_per_r > 1 ? layout.blocks : indices.count()));
+  const std::int64_t in_flight = window_size(workers, layout);
+  block_window window(in_flight, layout.blocks);
+  ordered_orbits orbits(options, indices, layout.blocks_per_r, in_flight);
+  position_counter units(layout.blocks_per_r > 1 ? layout.blocks
+                                                 : layout.blocks / layout.blocks_per_r);
 
   // The workers first: a thread that cannot be started leaves standard
   // output as it was.
   worker_threads threads(
-      workers, [&] { fill_blocks(options, indices, layout, positions, window); },
-      [&] { window.stop(); });
+      workers, [&] { fill_blocks(options, indices, layout, units, window, orbits); },
+      [&] {
+        window.stop();
+        orbits.stop();
+      });
   return write_blocks(sweep_table_header, layout.blocks, window, threads, out);
 }
