@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::size_t most_product_words = 384;
+
 // What show(mean) is for the exact mean: by the fast estimate when both
 // ends of its interval agree, else by the precise one, else by bounds from
 // the product of the factors to more and more words; the middle of the
@@ -25,7 +27,11 @@ auto settled(extended_real r, std::span<const extended_real> points, Show show,
     auto low = show(bound_of(e.mean - e.error));
     if (low == show(bound_of(e.mean + e.error))) return low;
   }
-  for (const std::size_t words : {std::size_t{3}, std::size_t{6}, std::size_t{12}}) {
+  // Words enough, at the last, for a product whose factors' distances from
+  // 1 cancel across the whole range of the format, as the factors 1 - 2x
+  // and 1 + 2x of an orbit alternating about +-x do: 384 words resolve
+  // 2^-16446 squared against 1.
+  for (std::size_t words = 3; words <= most_product_words; words *= 2) {
     const auto bounds = product_mean_bounds(r, points, words);
     if (!bounds) break;
     auto low = show(bound_of(bounds->first));

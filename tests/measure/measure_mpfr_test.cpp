@@ -155,6 +155,14 @@ TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   EXPECT_EQ("-0", lyapunov_text(read_whole_real("1").value, opposite, 21));
   const double value = lyapunov_value(read_whole_real("1").value, opposite);
   EXPECT_TRUE(value == 0 && std::signbit(value));
+  // The orbit of r = -1 alternating about +-x0 through as many points, its
+  // mean -2 x0^2 below that least value.
+  for (const std::int32_t points : {2, 1000}) {
+    const std::vector<extended_real> alternating = orbit_points("-1", "1e-4000", 0, points);
+    EXPECT_EQ("-0", lyapunov_text(read_whole_real("-1").value, alternating, 0)) << points;
+    const double mean = lyapunov_value(read_whole_real("-1").value, alternating);
+    EXPECT_TRUE(mean == 0 && std::signbit(mean)) << points;
+  }
 }
 
 struct small_case {
@@ -193,6 +201,10 @@ TEST_P(MeasureSmallLyapunov, DigitsAreThoseOfTheExactMean) {
 INSTANTIATE_TEST_SUITE_P(
     Magnitudes, MeasureSmallLyapunov,
     testing::Values(small_case{"-1", "1e-20", 1000}, small_case{"-1", "1e-300", 999},
+                    // The factors' distances from 1 cancel to 4 x0^2 over
+                    // the whole run, far below the words of the bounds.
+                    small_case{"-1", "1e-226", 1000}, small_case{"-1", "1e-300", 1000},
+                    small_case{"-1", "1e-1000", 4}, small_case{"-1", "1e-2470", 1000},
                     small_case{"1", "1e-20", 1}, small_case{"1", "1e-30", 1},
                     small_case{"1", "1e-40", 1}, small_case{"1", "1e-100", 1},
                     small_case{"1", "1e-300", 1}, small_case{"1", "1e-1000", 1},
