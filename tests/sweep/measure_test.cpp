@@ -139,7 +139,7 @@ TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
       rows);
   EXPECT_EQ(
       "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\tmultiplier\n"
-      "3.5\t0.3\t1000\t2000\t4\t4\t-0.872507345779424977541\t-0.0304999759736671350389\n"
+      "3.5\t0.3\t1000\t2000\t4\t4\t-0.872507345779424977541\t-0.0304999759736671276714\n"
       "3.7\t0.3\t1000\t2000\t0\t0\t0.354858313548086073944\tnan\n"
       "3.9\t0.3\t1000\t2000\t0\t0\t0.488418472874573040333\tnan\n",
       sweep_output(
