@@ -115,13 +115,13 @@ class measure_work {
   static constexpr std::uint64_t points_at_a_time = UINT64_MAX;
 
   measure_work(const sweep_options& options, unit_orbits& orbits, std::int64_t count)
-      : options_(options), orbits_(orbits), rows_(static_cast<std::size_t>(count)) {
-    for (lane_values& lane : lanes_) lane.values.resize(static_cast<std::size_t>(options.points));
-  }
+      : options_(options), orbits_(orbits), rows_(static_cast<std::size_t>(count)) {}
 
   bool next(int lane, lane_orbit<extended_real>& orbit) {
     lane_values& l = lanes_[lane];
     if (!orbits_.take(l.r_text, orbit)) return false;
+    // Room only for a lane that has an orbit: one r alone takes one orbit's.
+    l.values.resize(static_cast<std::size_t>(options_.points));
     l.r = orbit.r;
     l.row = taken_++;
     l.count = 0;
