@@ -12,6 +12,8 @@
 #include "measure/measure.h"
 #include "python/python_values.h"
 #include "python/released_work.h"
+#include "sweep/positions.h"
+#include "sweep/rows_in_lanes.h"
 #include "sweep/whole_real.h"
 
 namespace py = pybind11;
@@ -53,15 +55,32 @@ py::array_t<long double> grid_values(const sweep_options& options) {
   return r;
 }
 
-// Runs each_r(i, stopped) for every index of the grid, spread over the
+// Runs work(i, stopped) for every index from 0 to count - 1, spread over the
 // sweep's threads, each taking the next index in order.
-template <class each_r>
-void for_each_r(const sweep_options& options, const each_r& work) {
+template <class Work>
+void for_each_index(const sweep_options& options, std::int32_t count, const Work& work) {
   std::atomic<std::int32_t> next{0};
-  const std::int32_t count = options.grid.size();
   run_without_gil(std::clamp(options.threads, 1, count), [&](std::atomic<bool>& stopped) {
     for (std::int32_t i = next++; i < count && !stopped; i = next++) work(i, stopped);
   });
+}
+
+template <class Work>
+void for_each_r(const sweep_options& options, const Work& work) {
+  for_each_index(options, options.grid.size(), work);
+}
+
+// The r values measured together, side by side in the lanes, between two
+// looks at Ctrl-C.
+constexpr std::int32_t r_per_unit = 8;
+
+// A unit's steps few enough (2^24, under a tenth of a second) that looking
+// at Ctrl-C only between units still stops the work at once; longer orbits
+// are taken one at a time, their skips and points stoppable.
+bool short_enough_for_lanes(const sweep_options& options) {
+  constexpr std::uint64_t most_steps = std::uint64_t{1} << 24;
+  const auto steps = static_cast<std::uint64_t>(options.skip) + static_cast<std::uint64_t>(options.points);
+  return steps <= most_steps / r_per_unit;
 }
 
 }  // namespace
@@ -99,18 +118,34 @@ py::array measure_array(const sweep_options& options) {
   std::int32_t* const cycles = cycle.mutable_data();
   long double* const multipliers = multiplier.mutable_data();
   double* const exponents = lyapunov.mutable_data();
-  for_each_r(options, [&](std::int32_t i, const std::atomic<bool>& stopped) {
-    // The whole orbit, since the period compares points any distance apart.
-    thread_local std::vector<extended_real> points;
-    points.resize(static_cast<std::size_t>(options.points));
-    const extended_real r = grid_r(options, i);
-    if (!fill_orbit(options, r, points, stopped)) return;
+  const auto record = [&](std::int32_t i, extended_real r, std::span<const extended_real> points) {
     const orbit_measures measures = measure_orbit(r, points);
     periods[i] = measures.period;
     cycles[i] = measures.cycle;
     multipliers[i] = numpy_longdouble(measures.multiplier);
     exponents[i] = measures.lyapunov();
-  });
+  };
+  if (short_enough_for_lanes(options)) {
+    // Units of r values, their orbits two side by side as the sweep runs them.
+    const shard_indices indices(options.grid.size(), sweep_shard{});
+    const std::int32_t units = (options.grid.size() + r_per_unit - 1) / r_per_unit;
+    for_each_index(options, units, [&](std::int32_t unit, const std::atomic<bool>&) {
+      const std::int32_t first = unit * r_per_unit;
+      const std::int32_t last = std::min(first + r_per_unit, options.grid.size());
+      measure_in_lanes(options, indices, first, last,
+                       [&](std::size_t k, extended_real r, std::span<const extended_real> points) {
+                         record(first + static_cast<std::int32_t>(k), r, points);
+                       });
+    });
+  } else {
+    for_each_index(options, options.grid.size(), [&](std::int32_t i, const std::atomic<bool>& stopped) {
+      // The whole orbit, since the period compares points any distance apart.
+      thread_local std::vector<extended_real> points;
+      points.resize(static_cast<std::size_t>(options.points));
+      const extended_real r = grid_r(options, i);
+      if (fill_orbit(options, r, points, stopped)) record(i, r, points);
+    });
+  }
 
   const py::module_ numpy = py::module_::import("numpy");
   py::list fields;
