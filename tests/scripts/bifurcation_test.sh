@@ -328,6 +328,28 @@ for signal in TERM INT; do
   fi
 done
 
+# A stop signal at any moment around the sweep's start stops the sweep too:
+# from well before the start to just after it, each run must end by the
+# signal, with no word, no process of its group left running and no file
+# left.  A large environment lengthens the exec, when the sweep is forked but
+# not yet in the hands of the code that stops it.
+started_sweep=$work/started-sweep
+printf '#!/bin/sh\n: >"%s"\nexec sleep 600\n' "$work/sweep.started" >"$started_sweep"
+chmod +x "$started_sweep"
+padding=()
+for ((k = 0; k < 18 && (k + 2) * 200000 < $(getconf ARG_MAX); k++)); do
+  padding+=("PADDING_$k=$(printf '%0100000d' 0)")
+done
+rm -rf "$work/moments"
+mkdir "$work/moments"
+for case in "TERM 200" "INT 100"; do
+  read -r signal attempts <<<"$case"
+  env "${padding[@]}" LOGISTIC_MAP_SWEEP="$started_sweep" python3 "$tests/signal_moments.py" \
+    "$signal" "$work/sweep.started" "$work/moments" "$attempts" 60 \
+    "$script" --out "$work/moments/m" >"$work/out" 2>"$work/err" ||
+    fail_case "SIG$signal around the sweep's start: $(cat "$work/out" "$work/err")"
+done
+
 # One r, listed once or several times, draws dots, without a word from
 # gnuplot, however many its points.
 for options in "--from 3.9 --to 3.9 --steps 3 --points 70000" "--from 3.7 --to 3.7 --steps 1"; do
