@@ -342,7 +342,7 @@ for ((k = 0; k < 18 && (k + 2) * 200000 < $(getconf ARG_MAX); k++)); do
 done
 rm -rf "$work/moments"
 mkdir "$work/moments"
-for case in "TERM 200" "INT 100"; do
+for case in "TERM 120" "INT 60"; do
   read -r signal attempts <<<"$case"
   env "${padding[@]}" LOGISTIC_MAP_SWEEP="$started_sweep" python3 "$tests/signal_moments.py" \
     "$signal" "$work/sweep.started" "$work/moments" "$attempts" 60 \

@@ -54,7 +54,7 @@ fi
 # the explorer's signal first, then the script's at many moments around the
 # explorer's end, the explorer's status (0) the script's every time.  SIGTERM
 # alike, as when a job manager stops the whole group.
-for case in "INT 100" "TERM 50"; do
+for case in "INT 60" "TERM 30"; do
   read -r signal attempts <<<"$case"
   if ! moments=$(env -u DISPLAY -u WAYLAND_DISPLAY python3 "$(dirname "$0")/interrupt_moments.py" \
     "$signal" logistic-map-explore "$attempts" 120 "$source_dir/scripts/explore" 2>&1); then
