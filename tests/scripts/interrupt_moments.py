@@ -22,7 +22,7 @@ import subprocess
 import sys
 import time
 
-from signal_moments import STOP_SECONDS, launched, left_running
+from signal_moments import STOP_SECONDS, launched, stopped_status
 
 READY_SECONDS = 600  # a first start may build the programs
 
@@ -74,16 +74,8 @@ def attempt(command, name, signum, delay):
     time.sleep(delay)
     process.send_signal(signum)
     faults = []
-    try:
-        status = process.wait(timeout=STOP_SECONDS)
-    except subprocess.TimeoutExpired:
-        faults.append(f"still running {STOP_SECONDS} s after the signal")
-        os.killpg(process.pid, signal.SIGKILL)
-        status = process.wait()
+    status = stopped_status(process, faults)
     process.stdout.close()
-    if left_running(process.pid):
-        faults.append("its program was left running")
-        os.killpg(process.pid, signal.SIGKILL)
     if status != 0:
         faults.append(f"status {status}")
     return faults

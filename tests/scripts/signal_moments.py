@@ -56,6 +56,21 @@ def left_running(group):
     return left
 
 
+def stopped_status(process, faults):
+    """The status of the process told to stop; faults gets what went wrong,
+    and what of its group is still there is killed."""
+    try:
+        status = process.wait(timeout=STOP_SECONDS)
+    except subprocess.TimeoutExpired:
+        faults.append(f"still running {STOP_SECONDS} s after the signal")
+        os.killpg(process.pid, signal.SIGKILL)
+        status = process.wait()
+    if left_running(process.pid):
+        faults.append("a process of its group was left running")
+        os.killpg(process.pid, signal.SIGKILL)
+    return status
+
+
 def start_time(command, started, folder):
     """The median time from the launch to the child's start, over three runs."""
     times = []
@@ -86,15 +101,7 @@ def attempt(command, signum, delay, errors, folder):
     time.sleep(delay)
     process.send_signal(signum)
     faults = []
-    try:
-        status = process.wait(timeout=STOP_SECONDS)
-    except subprocess.TimeoutExpired:
-        faults.append(f"still running {STOP_SECONDS} s after the signal")
-        os.killpg(process.pid, signal.SIGKILL)
-        status = process.wait()
-    if left_running(process.pid):
-        faults.append("its child was left running")
-        os.killpg(process.pid, signal.SIGKILL)
+    status = stopped_status(process, faults)
     if status != -signum:
         faults.append(f"status {status}")
     errors.seek(0)
