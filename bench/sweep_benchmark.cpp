@@ -21,7 +21,7 @@
 #include "sweep/options.h"
 #include "sweep/orbit.h"
 #include "sweep/run.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 #include "sweep/whole_real.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "extended/floating_point_environment.h"
 #include "options/option_argument.h"
 #include "options/option_error.h"
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 
 namespace {
 constexpr const char* program_name = "logistic-map-explore";

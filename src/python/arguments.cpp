@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "python/python_values.h"
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 
 namespace py = pybind11;
 

@@ -13,9 +13,9 @@
 #include "options/option_argument.h"
 #include "options/option_error.h"
 #include "sweep/options.h"
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 #include "sweep/run.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 namespace {
 constexpr const char* program_name = "logistic-map-sweep";
