@@ -22,7 +22,7 @@
 #include "sweep/orbit.h"
 #include "sweep/run.h"
 #include "runtime/text_sink.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "locate/cascade.h"
 #include "locate/real_arithmetic.h"
 #include "locate/windows.h"
-#include "measure/significant_text.h"
-#include "reader/char_source.h"
-#include "reader/number_reader.h"
+#include "text/significant_text.h"
+#include "text/char_source.h"
+#include "text/number_reader.h"
 
 const std::string_view locate_usage =
     "Usage: logistic-map-locate --cascade K [--digits D]\n"

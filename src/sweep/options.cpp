@@ -5,10 +5,10 @@
 #include <limits>
 #include <utility>
 
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "options/option_argument.h"
 #include "options/option_error.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 const std::string_view sweep_usage =
     "Usage: logistic-map-sweep [--from R] [--to R] [--r-count K | --r R] [--x0 X] [--skip N]\n"

@@ -13,7 +13,7 @@
 #include "runtime/processor_count.h"
 #include "sweep/rows.h"
 #include "sweep/rows_in_lanes.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 #include "runtime/worker_threads.h"
 
 namespace {

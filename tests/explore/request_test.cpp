@@ -21,10 +21,10 @@
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "map/logistic_map.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "options/option_error.h"
 #include "sweep/test_support.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 #ifdef LOGISTIC_MAP_HAVE_ZLIB
 #include <zlib.h>
 #endif

@@ -17,7 +17,7 @@
 #include "locate/stop_request.h"
 #include "locate/superstable.h"
 #include "locate/windows.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "support/test_support.h"
 
 namespace {
