@@ -39,7 +39,7 @@ expect_refusal include_without_folder 'map/logistic_map.cpp: includes "real.h"' 
 expect_refusal file_outside_a_folder 'stray.cpp: a source file outside' \
   eval 'touch "$copy/stray.cpp"'
 expect_refusal components_in_a_cycle 'link in a cycle' \
-  eval 'sed -i "s/LINKS logistic_map_warnings/LINKS logistic_map_warnings logistic_map_map/" "$copy/extended/CMakeLists.txt"'
+  eval 'sed -i "s/LINKS logistic_map_extended)/LINKS logistic_map_extended logistic_map_dialogue)/" "$copy/map/CMakeLists.txt"'
 
 status=0
 output=$(python3 "$checker" "$src") || status=$?

@@ -24,7 +24,7 @@ def declared_links(src):
             listed = LINKS.search(arguments)
             words = listed.group(1).split() if listed else []
             links[name] = {w.removeprefix("logistic_map_") for w in words
-                           if w.startswith("logistic_map_") and w != "logistic_map_warnings"}
+                           if w.startswith("logistic_map_")}
             if name != build_file.parent.name:
                 raise SystemExit(f"{build_file}: declares logistic_map_{name}, not its folder's component")
     return links
