@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "map/orbit.h"
-#include "map/result_line.h"
+#include "text/result_line.h"
 #include "measure/measure.h"
-#include "measure/significant_text.h"
-#include "sweep/whole_real.h"
+#include "text/significant_text.h"
+#include "text/whole_real.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "extended/rounding.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "python/released_work.h"
 #include "sweep/positions.h"
 #include "sweep/rows_in_lanes.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 namespace py = pybind11;
 

@@ -6,7 +6,7 @@
 
 #include "sweep/ordered_orbits.h"
 #include "sweep/positions.h"
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 #include "sweep/rows.h"
 #include "sweep/rows_in_lanes.h"
 #include "sweep/run.h"

@@ -2,6 +2,6 @@
 #pragma once
 
 #include "sweep/options.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 int run_table(const sweep_options& options, text_sink& out);
