@@ -116,13 +116,14 @@ def test_orbit_is_the_sweeps_orbit_bit_for_bit(r, x0, skip, points):
 
 
 # Skips far beyond any count of steps, each cut short by the cycle it
-# reaches, as the program's own skip is: the same values at once.
+# reaches (every r here is periodic: 3.2, 3.35 and 3.5), as the program's
+# own skip is: the same values at once.
 @pytest.mark.parametrize("call, option", [
     (lambda: logistic_map.orbit("3.5", skip=2**62, points=5)[None, :],
      ["--r", "3.5", "--skip", 2**62, "--points", 5]),
-    (lambda: logistic_map.sweep("3.5", "3.83", 3, x0="0.25", skip=2**62 + 1, points=4,
+    (lambda: logistic_map.sweep("3.2", "3.5", 3, x0="0.25", skip=2**62 + 1, points=4,
                                 threads=2)[1],
-     ["--from", "3.5", "--to", "3.83", "--r-count", 3, "--x0", "0.25", "--skip", 2**62 + 1,
+     ["--from", "3.2", "--to", "3.5", "--r-count", 3, "--x0", "0.25", "--skip", 2**62 + 1,
       "--points", 4]),
 ])
 def test_a_skip_of_2_to_the_62_is_the_programs_period_skip(call, option):
@@ -134,8 +135,8 @@ def test_a_skip_of_2_to_the_62_is_the_programs_period_skip(call, option):
 
 
 def test_measure_skips_2_to_the_62_as_the_program_does():
-    records = logistic_map.measure("3.5", "3.83", 3, skip=2**62, points=64, threads=2)
-    rows = sweep_rows("--from", "3.5", "--to", "3.83", "--r-count", 3, "--skip", 2**62,
+    records = logistic_map.measure("3.2", "3.5", 3, skip=2**62, points=64, threads=2)
+    rows = sweep_rows("--from", "3.2", "--to", "3.5", "--r-count", 3, "--skip", 2**62,
                       "--points", 64, "--measure", "--digits", 21)
     assert [(int(p), int(c)) for p, c in zip(records["period"], records["cycle"])] == \
         [(int(row[4]), int(row[5])) for row in rows]
