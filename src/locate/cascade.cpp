@@ -3,12 +3,15 @@
 #include <string_view>
 
 #include "locate/kneading.h"
+#include "locate/landing.h"
 #include "locate/located.h"
 #include "locate/multiplier_point.h"
 #include "locate/orbit_enclosure.h"
 #include "locate/real_arithmetic.h"
 #include "locate/stop_request.h"
 #include "locate/superstable.h"
+#include "reader/char_source.h"
+#include "reader/number_reader.h"
 
 namespace {
 
@@ -28,6 +31,57 @@ extended_real aitken(extended_real a, extended_real b, extended_real c) {
   return c - quotient(step * step, bend);
 }
 
+extended_real extended_from_decimal(std::string_view text) {
+  string_source in(text);
+  return read_real(in).value;
+}
+
+// Geometric convergence at about Feigenbaum's rate: the next term of a
+// sequence from its last two, a guess for Newton's method.
+constexpr const char* feigenbaum_rate = "4.6692";
+
+extended_real next_term(extended_real before, extended_real last) {
+  static const extended_real rate = extended_from_decimal(feigenbaum_rate);
+  return plus(last, quotient(last - before, rate));
+}
+
+// R_k: from the bisection for the first rows, then from the guess that the
+// last two give.
+enclosure superstable_of(const std::vector<cascade_row>& rows, const std::string& word,
+                         const std::string& name) {
+  if (rows.size() < 2) return located(superstable_point(word), name);
+  const extended_real guess =
+      next_term(rows[rows.size() - 2].superstable.low, rows.back().superstable.low);
+  return located(superstable_point(word, guess), name);
+}
+
+// r_k: along the branch for the first rows, then by Newton's method from the
+// guess that the last two give.
+std::optional<enclosure> onset_of(const std::vector<cascade_row>& rows, std::int64_t period) {
+  const extended_real superstable = rows.back().superstable.low;
+  if (rows.size() < 3) {
+    return multiplier_point(period / 2, superstable, multiplier_target::doubling);
+  }
+  const extended_real guess = next_term(rows[rows.size() - 2].onset.low, rows.back().onset.low);
+  return doubling_point(period / 2, superstable, guess);
+}
+
+// M_k, the merging of the 2^k bands, where the orbit of 1/2 lands on the
+// cycle of period 2^(k-1): guessed from the known first two, then from the
+// last two mergings.
+enclosure merging_of_row(const std::vector<cascade_row>& rows, std::int64_t period) {
+  extended_real guess;
+  if (rows.size() == 1) {
+    guess = extended_from_decimal("3.6786");
+  } else if (rows.size() == 2) {
+    guess = extended_from_decimal("3.5926");
+  } else {
+    guess = next_term(rows[rows.size() - 2].merging->low, rows.back().merging->low);
+  }
+  return located(landing_point(merging_of(period / 2), guess),
+                 "the merging of " + std::to_string(period) + " bands");
+}
+
 }  // namespace
 
 std::vector<cascade_row> locate_cascade(int depth) {
@@ -40,11 +94,11 @@ std::vector<cascade_row> locate_cascade(int depth) {
     cascade_row row;
     row.period = std::int64_t{1} << k;
     const std::string name = "the superstable r of period " + std::to_string(row.period);
-    row.superstable = located(superstable_point(word), name);
+    row.superstable = superstable_of(rows, word, name);
     row.onset = k == 0 ? exact_enclosure(real_of(1))
-                       : located(multiplier_point(row.period / 2, rows.back().superstable.low,
-                                                  multiplier_target::doubling),
+                       : located(onset_of(rows, row.period),
                                  "the doubling of period " + std::to_string(row.period / 2));
+    if (k > 0) row.merging = merging_of_row(rows, row.period);
     if (k > 0) distances.push_back(half_period_distance(row.superstable, row.period));
     if (k >= 2) {
       const enclosure& before = rows[static_cast<std::size_t>(k - 2)].superstable;
@@ -83,7 +137,7 @@ std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows
 }
 
 std::string cascade_table(const std::vector<cascade_row>& rows, int digits) {
-  std::string text = "# k\tperiod\tonset\tsuperstable\tdelta\talpha\n";
+  std::string text = "# k\tperiod\tonset\tsuperstable\tdelta\talpha\tmerging\n";
   const auto optional_digits = [digits](const std::optional<enclosure>& e) {
     return e ? shared_digits(*e, digits) : std::string("-");
   };
@@ -91,7 +145,8 @@ std::string cascade_table(const std::vector<cascade_row>& rows, int digits) {
     const cascade_row& row = rows[k];
     text += std::to_string(k) + '\t' + std::to_string(row.period) + '\t' +
             shared_digits(row.onset, digits) + '\t' + shared_digits(row.superstable, digits) +
-            '\t' + optional_digits(row.delta) + '\t' + optional_digits(row.alpha) + '\n';
+            '\t' + optional_digits(row.delta) + '\t' + optional_digits(row.alpha) + '\t' +
+            optional_digits(row.merging) + '\n';
   }
   const std::optional<enclosure> delta = extrapolated_delta(rows);
   text += delta ? "# delta " + shared_digits(*delta, digits) + " (extrapolated)\n" : "# delta -\n";

@@ -18,6 +18,7 @@ struct cascade_row {
   std::int64_t period = 1;
   enclosure onset;        // 1, then r_k, where period 2^(k-1) has multiplier -1
   enclosure superstable;  // R_k, where the cycle passes through 1/2
+  std::optional<enclosure> merging;  // M_k, where 2^k chaotic bands merge into 2^(k-1), from k = 1
   std::optional<enclosure> delta;  // (R_(k-1) - R_(k-2)) / (R_k - R_(k-1)), from k = 2
   std::optional<enclosure> alpha;  // d_(k-1) / d_k, d_k = f^(2^(k-1))(1/2) - 1/2 at R_k
 };

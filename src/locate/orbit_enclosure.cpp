@@ -67,6 +67,31 @@ orbit_enclosure enclose_orbit(ball r, ball x, std::int64_t steps) {
   return {x, slope};
 }
 
+ball enclose_orbit_value(ball r, ball x, std::int64_t steps) {
+  const ball_step step{r.mid, r.radius};
+  for (std::int64_t k = 0; k < steps; ++k) {
+    if ((k + 1) % steps_between_stop_checks == 0) stop_if_requested();
+    extended_real distance;
+    x = step.value(x, distance);
+  }
+  return x;
+}
+
+std::optional<ball> enclose_orbit_along(extended_real r, std::string_view word) {
+  const ball_step step{r, extended_real{}};
+  const ball half = exact_ball(power_of_two(-1));
+  ball x = half;
+  std::int64_t k = 0;
+  for (const char letter : word) {
+    if (++k % steps_between_stop_checks == 0) stop_if_requested();
+    extended_real distance;
+    x = step.value(x, distance);
+    if (certain_sign(ball_difference(x, half)) != (letter == 'R' ? 1 : -1)) return std::nullopt;
+  }
+  extended_real distance;
+  return step.value(x, distance);
+}
+
 orbit_jet orbit_jet_at(extended_real r, extended_real x, std::int64_t steps) {
   const extended_real one = real_of(1);
   extended_real a = one, b{}, c{}, m{};

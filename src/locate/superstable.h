@@ -13,3 +13,8 @@
 // certainly follows the word.  None if the enclosure fails, which the
 // locator reports rather than print a guess.
 std::optional<enclosure> superstable_point(std::string_view word);
+
+// The same from a guess near the root, by Newton's method instead of the
+// bisection; the enclosure's check of the word makes a guess that led to a
+// neighbour's root fall back to the bisection, never print the neighbour.
+std::optional<enclosure> superstable_point(std::string_view word, extended_real guess);

@@ -116,7 +116,7 @@ py::tuple cascade_arrays(const locate_options& options) {
   const std::size_t count = rows.size();
   py::array_t<std::int32_t> k(static_cast<py::ssize_t>(count));
   py::array_t<std::int64_t> period(static_cast<py::ssize_t>(count));
-  value_column onset(count), superstable(count), delta(count), alpha(count);
+  value_column onset(count), superstable(count), delta(count), alpha(count), merging(count);
   for (std::size_t i = 0; i < count; ++i) {
     k.mutable_data()[i] = static_cast<std::int32_t>(i);
     period.mutable_data()[i] = rows[i].period;
@@ -124,6 +124,7 @@ py::tuple cascade_arrays(const locate_options& options) {
     superstable.add(rows[i].superstable, options.digits);
     delta.add(rows[i].delta, options.digits);
     alpha.add(rows[i].alpha, options.digits);
+    merging.add(rows[i].merging, options.digits);
   }
   record_builder table(count);
   table.add("k", "int32", k);
@@ -132,6 +133,7 @@ py::tuple cascade_arrays(const locate_options& options) {
   table.add_values("superstable", superstable);
   table.add_values("delta", delta);
   table.add_values("alpha", alpha);
+  table.add_values("merging", merging);
   return py::make_tuple(table.build(), delta_estimate(rows, options.digits));
 }
 

@@ -89,7 +89,8 @@ constexpr const char* cascade_doc = R"(The period-doubling cascade to row cascad
 
 Returns (rows, estimate).  rows is a structured array, a record a row k =
 0 ... cascade: k (int32), period (int64, 2^k), and the located values onset
-(1, then the doubling r_k), superstable (R_k), delta and alpha (from k = 2).
+(1, then the doubling r_k), superstable (R_k), delta and alpha (from k = 2)
+and merging (M_k, where 2^k chaotic bands merge into 2^(k-1), from k = 1).
 Each value comes twice: value_text (str) is the locator's text, only the
 digits its enclosure guarantees, at most digits of them, trailing zeros
 included ("-" where the value is not defined); value (longdouble) is the
@@ -97,7 +98,7 @@ number the program's reader makes of that text, NaN for "-".  estimate is a
 record with the fields delta and delta_text, the locator's last line:
 delta extrapolated from the rows, to the digits on which the
 extrapolations agree, an estimate rather than a bound.  cascade is from 0
-to 20; row 20 takes about half a minute.  RuntimeError for a value that
+to 20; row 20 takes seconds.  RuntimeError for a value that
 cannot be enclosed.)";
 
 constexpr const char* windows_doc = R"(The windows of period P whose superstable r lies in [r_from, r_to], as logistic-map-locate --period prints them.

@@ -169,13 +169,17 @@ TEST(LocatedValues, RangeKeepsTheWindowsWhoseSuperstableRLiesInIt) {
 // The same bytes on every platform and in both formats.
 TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
   EXPECT_EQ(cascade_table(locate_cascade(5), most_significant_digits),
-            "# k\tperiod\tonset\tsuperstable\tdelta\talpha\n"
-            "0\t1\t1\t2.000000000000000000\t-\t-\n"
-            "1\t2\t3.00000000000000000\t3.236067977499789696\t-\t-\n"
-            "2\t4\t3.44948974278317810\t3.498561699327701520\t4.70894301354050\t-2.654744816835618\n"
-            "3\t8\t3.54409035955192285\t3.554640862768824865\t4.68077099801070\t-2.531837659337510\n"
-            "4\t16\t3.56440726609543260\t3.566667379856268514\t4.66295961111410\t-2.508718199034651\n"
-            "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950\n"
+            "# k\tperiod\tonset\tsuperstable\tdelta\talpha\tmerging\n"
+            "0\t1\t1\t2.000000000000000000\t-\t-\t-\n"
+            "1\t2\t3.00000000000000000\t3.236067977499789696\t-\t-\t3.678573510428322265\n"
+            "2\t4\t3.449489742783178098\t3.498561699327701520\t4.70894301354050\t-2.654744816835618"
+            "\t3.592572184106978649\n"
+            "3\t8\t3.54409035955192285\t3.554640862768824865\t4.68077099801070\t-2.531837659337510"
+            "\t3.574804938759207851\n"
+            "4\t16\t3.564407266095432598\t3.566667379856268514\t4.66295961111410\t-2.508718199034651"
+            "\t3.570985940341614805\n"
+            "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950"
+            "\t3.570168472496375706\n"
             "# delta 5 (extrapolated)\n");
   const auto sixes = locate_windows(6, extended_from_text("1"), extended_from_text("4"));
   EXPECT_EQ(window_table(sixes, 6, 12),

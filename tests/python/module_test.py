@@ -207,11 +207,13 @@ def test_cascade_is_the_locators_table(cascade, digits):
     lines = done.stdout.splitlines()
     printed = [line.split("\t") for line in lines[1:-1]]
     assert rows.dtype.names == ("k", "period", "onset", "onset_text", "superstable",
-                                "superstable_text", "delta", "delta_text", "alpha", "alpha_text")
+                                "superstable_text", "delta", "delta_text", "alpha", "alpha_text",
+                                "merging", "merging_text")
     assert len(rows) == len(printed) == cascade + 1
     for row, line in zip(rows, printed):
         assert (int(row["k"]), int(row["period"])) == (int(line[0]), int(line[1]))
-        for column, name in enumerate(("onset", "superstable", "delta", "alpha"), start=2):
+        for column, name in enumerate(("onset", "superstable", "delta", "alpha", "merging"),
+                                      start=2):
             assert_located(row[name], row[name + "_text"], line[column])
     assert lines[-1] == f"# delta {estimate['delta_text']} (extrapolated)"
     assert_located(estimate["delta"], estimate["delta_text"], lines[-1].split(" ")[2])
