@@ -1,7 +1,9 @@
 #include "locate/cascade.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "locate/extrapolation.h"
 #include "locate/kneading.h"
 #include "locate/landing.h"
 #include "locate/located.h"
@@ -20,15 +22,6 @@ enclosure half_period_distance(enclosure superstable, std::int64_t period) {
   const ball half = exact_ball(power_of_two(-1));
   return covering_enclosure(ball_difference(
       enclose_orbit(covering_ball(superstable), half, period / 2).value, half));
-}
-
-extended_real centre(enclosure e) { return scaled(plus(e.low, e.high), -1); }
-
-// delta_k - (delta_k - delta_(k-1))^2 / (delta_k - 2 delta_(k-1) + delta_(k-2))
-extended_real aitken(extended_real a, extended_real b, extended_real c) {
-  const extended_real step = c - b;
-  const extended_real bend = plus(c - scaled(b, 1), a);
-  return c - quotient(step * step, bend);
 }
 
 extended_real extended_from_decimal(std::string_view text) {
@@ -112,28 +105,57 @@ std::vector<cascade_row> locate_cascade(int depth) {
   return rows;
 }
 
-std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows) {
-  std::vector<extended_real> deltas;
-  for (const cascade_row& row : rows) {
-    if (row.delta) deltas.push_back(centre(*row.delta));
+namespace {
+
+// Each row's value of one column, from row `first` on.
+template <class Column>
+std::vector<enclosure> column_of(const std::vector<cascade_row>& rows, std::size_t first,
+                                 Column column) {
+  std::vector<enclosure> values;
+  for (std::size_t k = first; k < rows.size(); ++k) {
+    if (const std::optional<enclosure> value = column(rows[k])) values.push_back(*value);
   }
-  if (deltas.size() < 2) return std::nullopt;
-  const std::size_t n = deltas.size();
-  extended_real estimate = deltas[n - 1];
-  extended_real previous = deltas[n - 2];
-  if (n >= 4) {
-    estimate = aitken(deltas[n - 3], deltas[n - 2], deltas[n - 1]);
-    previous = aitken(deltas[n - 4], deltas[n - 3], deltas[n - 2]);
-  } else if (n == 3) {
-    estimate = aitken(deltas[0], deltas[1], deltas[2]);
-  }
-  // The enclosure of the last delta joins the spread, its width four times:
-  // the extrapolation of a sequence converging geometrically with ratio q
-  // magnifies an error of the last term by 1 / (1 - q)^2, 1.6 for delta's.
-  const enclosure& last = *rows.back().delta;
-  const extended_real spread =
-      plus(scaled(absolute(estimate - previous), 1), scaled(last.high - last.low, 2));
-  return enclosure{estimate - spread, plus(estimate, spread)};
+  return values;
+}
+
+std::vector<enclosure> onsets(const std::vector<cascade_row>& rows) {
+  return column_of(rows, 1, [](const cascade_row& row) { return std::optional(row.onset); });
+}
+std::vector<enclosure> superstables(const std::vector<cascade_row>& rows) {
+  return column_of(rows, 0, [](const cascade_row& row) { return std::optional(row.superstable); });
+}
+std::vector<enclosure> mergings(const std::vector<cascade_row>& rows) {
+  return column_of(rows, 1, [](const cascade_row& row) { return row.merging; });
+}
+
+// "X (extrapolated, error E)", or "-".
+std::string estimate_text(const std::optional<enclosure>& e, int digits) {
+  if (!e || shared_digit_count(*e, digits) == 0) return "-";
+  const extended_real error = scaled(e->high - e->low, -1);
+  return shared_digits(*e, digits) + " (extrapolated, error " + bound_text(error, +1, 1) + ")";
+}
+
+}  // namespace
+
+std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows, int digits) {
+  return surest_limit({ratios_of_steps(onsets(rows)), ratios_of_steps(superstables(rows)),
+                       ratios_of_steps(mergings(rows))},
+                      digits);
+}
+
+std::optional<enclosure> extrapolated_alpha(const std::vector<cascade_row>& rows, int digits) {
+  return surest_limit({column_of(rows, 0, [](const cascade_row& row) { return row.alpha; })},
+                      digits);
+}
+
+std::optional<enclosure> extrapolated_r_infinity(const std::vector<cascade_row>& rows,
+                                                 int digits) {
+  return surest_limit({onsets(rows), superstables(rows), mergings(rows)}, digits);
+}
+
+std::optional<enclosure> r_infinity_bounds(const std::vector<cascade_row>& rows) {
+  if (rows.size() < 2) return std::nullopt;
+  return enclosure{rows.back().onset.low, rows.back().merging->high};
 }
 
 std::string cascade_table(const std::vector<cascade_row>& rows, int digits) {
@@ -148,7 +170,14 @@ std::string cascade_table(const std::vector<cascade_row>& rows, int digits) {
             '\t' + optional_digits(row.delta) + '\t' + optional_digits(row.alpha) + '\t' +
             optional_digits(row.merging) + '\n';
   }
-  const std::optional<enclosure> delta = extrapolated_delta(rows);
-  text += delta ? "# delta " + shared_digits(*delta, digits) + " (extrapolated)\n" : "# delta -\n";
+  text += "# delta " + estimate_text(extrapolated_delta(rows, digits), digits) + '\n';
+  text += "# alpha " + estimate_text(extrapolated_alpha(rows, digits), digits) + '\n';
+  if (const std::optional<enclosure> bounds = r_infinity_bounds(rows)) {
+    // To two digits past the ones the bounds share.
+    const int shown = std::min(digits, shared_digit_count(*bounds, digits) + 2);
+    text += "# r_infinity " + bound_text(bounds->low, -1, shown) + ' ' +
+            bound_text(bounds->high, +1, shown) + " (bounds)\n";
+  }
+  text += "# r_infinity " + estimate_text(extrapolated_r_infinity(rows, digits), digits) + '\n';
   return text;
 }

@@ -26,11 +26,20 @@ struct cascade_row {
 // Rows 0 ... depth.  Throws locate_failure for a value it cannot enclose.
 std::vector<cascade_row> locate_cascade(int depth);
 
-// Aitken's extrapolation of the rows' delta, with the spread of the last
-// two extrapolations as its error: an estimate, not a bound.  None before
-// row 3.
-std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows);
+// The limits the rows give, each the surest of the extrapolations of its
+// sequences (see extrapolation.h): delta from the steps of the onsets, of the
+// superstable points and of the mergings; alpha from its column; r_infinity
+// from the onsets, the superstable points and the mergings.  None with too
+// few rows.
+std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows, int digits);
+std::optional<enclosure> extrapolated_alpha(const std::vector<cascade_row>& rows, int digits);
+std::optional<enclosure> extrapolated_r_infinity(const std::vector<cascade_row>& rows,
+                                                 int digits);
 
-// The header, the rows and the line of delta, each value to the digits its
-// enclosure shares, at most `digits`.
+// r_infinity proven: above the deepest onset, below the deepest merging.
+// None for row 0 alone.
+std::optional<enclosure> r_infinity_bounds(const std::vector<cascade_row>& rows);
+
+// The header, the rows, and the lines of delta, alpha and r_infinity, each
+// value to the digits its enclosure shares, at most `digits`.
 std::string cascade_table(const std::vector<cascade_row>& rows, int digits);

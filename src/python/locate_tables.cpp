@@ -102,7 +102,7 @@ class record_builder {
 
 py::object delta_estimate(const std::vector<cascade_row>& rows, int digits) {
   value_column delta(1);
-  delta.add(extrapolated_delta(rows), digits);
+  delta.add(extrapolated_delta(rows, digits), digits);
   record_builder estimate(1);
   estimate.add_values("delta", delta);
   return estimate.build()[py::int_(0)];

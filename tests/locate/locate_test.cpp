@@ -180,15 +180,18 @@ TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
             "\t3.570985940341614805\n"
             "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950"
             "\t3.570168472496375706\n"
-            "# delta 5 (extrapolated)\n");
+            "# delta 5 (extrapolated, error 0.07)\n"
+            "# alpha -2.50 (extrapolated, error 0.0008)\n"
+            "# r_infinity 3.5687 3.5702 (bounds)\n"
+            "# r_infinity 3.570 (extrapolated, error 1e-05)\n");
   const auto sixes = locate_windows(6, extended_from_text("1"), extended_from_text("4"));
   EXPECT_EQ(window_table(sixes, 6, 12),
-            "# period\tborn\tonset\tsuperstable\tdoubling\tword\n"
-            "6\tfold\t3.62655316169\t3.62755752952\t3.63038870001\tRLRRR\n"
-            "6\tdoubling\t3.84149900754\t3.84456879219\t3.84761066118\tRLLRL\n"
-            "6\tfold\t3.93751641898\t3.93753644475\t3.93759646669\tRLLRR\n"
-            "6\tfold\t3.97776044094\t3.97776642227\t3.97778435074\tRLLLR\n"
-            "6\tfold\t3.99758252390\t3.99758311825\t3.99758490013\tRLLLL\n");
+            "# period\tborn\tonset\tsuperstable\tdoubling\tword\tend\n"
+            "6\tfold\t3.62655316169\t3.62755752952\t3.63038870001\tRLRRR\t3.63484316956\n"
+            "6\tdoubling\t3.84149900754\t3.84456879219\t3.84761066118\tRLLRL\t3.85112837380\n"
+            "6\tfold\t3.93751641898\t3.93753644475\t3.93759646669\tRLLRR\t3.93769642146\n"
+            "6\tfold\t3.97776044094\t3.97776642227\t3.97778435074\tRLLLR\t3.97781422073\n"
+            "6\tfold\t3.99758252390\t3.99758311825\t3.99758490013\tRLLLL\t3.99758786948\n");
 }
 
 // Each of the locator's long loops looks at the request: with it set, each
