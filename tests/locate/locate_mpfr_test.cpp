@@ -124,6 +124,41 @@ number multiplier_reference(extended_real superstable, extended_real guess, std:
   return r;
 }
 
+// Where the orbit of 1/2 lands on the cycle of period Q, f^n(1/2) = q:
+// Newton's method in r, q solved again at each r from f^n(1/2).  Also
+// checked: q is the cycle's point nearest 1/2 and its multiplier is on the
+// side asked for, beyond +1 or -1.
+number landing_reference(extended_real guess, std::int64_t steps, std::int64_t period,
+                         int side) {
+  const number one(1), half(0.5);
+  number r = exactly(guess);
+  number q;
+  for (int k = 0; k < 8; ++k) {
+    const jet orbit = jet_at(r, half, steps);
+    q = orbit.value;
+    jet cycle;
+    for (int i = 0; i < 8; ++i) {
+      cycle = jet_at(r, q, period);
+      q = q - (cycle.value - q) / (cycle.slope - one);
+    }
+    cycle = jet_at(r, q, period);
+    const number moving = cycle.r_slope / (one - cycle.slope);
+    r = r - (orbit.value - q) / (orbit.r_slope - moving);
+  }
+  const jet cycle = jet_at(r, q, period);
+  EXPECT_GT(mpfr_cmp_si(cycle.slope.get(), side) * side, 0) << "multiplier";
+  number nearest = q - half;
+  mpfr_abs(nearest.get(), nearest.get(), MPFR_RNDN);
+  number x = q;
+  for (std::int64_t k = 1; k < period; ++k) {
+    x = number(jet_at(r, x, 1).value);
+    number distance = x - half;
+    mpfr_abs(distance.get(), distance.get(), MPFR_RNDN);
+    EXPECT_GT(mpfr_cmp(distance.get(), nearest.get()), 0) << "a point nearer 1/2";
+  }
+  return r;
+}
+
 // The enclosure holds the reference, and the printed digits are its own.
 void expect_located(const enclosure& e, const number& reference, const std::string& what) {
   EXPECT_LE(mpfr_cmp(exactly(e.low).get(), reference.get()), 0) << what;
@@ -155,6 +190,10 @@ TEST(LocatedAgainstMpfr, CascadeRowsWithDeltaAndAlpha) {
       expect_located(row.onset, onset, "r_" + std::to_string(k));
       distance.push_back(jet_at(superstable.back(), number(0.5), row.period / 2).value -
                          number(0.5));
+      const std::int64_t half_period = row.period / 2;
+      expect_located(*row.merging,
+                     landing_reference(row.merging->low, 3 * half_period, half_period, -1),
+                     "M_" + std::to_string(k));
     }
     if (k >= 2) {
       const auto n = superstable.size();
@@ -180,6 +219,34 @@ TEST(LocatedAgainstMpfr, EveryWindowOfPeriodSeven) {
     expect_located(row.doubling,
                    multiplier_reference(row.superstable.low, row.doubling.low, period, -1),
                    row.word + " doubling");
+  }
+}
+
+// Each window's end: the crisis with its twin after a fold, the merging of
+// its bands after a doubling.
+TEST(LocatedAgainstMpfr, TheEndOfEveryWindowOfPeriodsThreeToSeven) {
+  for (int period = 3; period <= 7; ++period) {
+    for (const window_row& row :
+         locate_windows(period, extended_from_text("1"), extended_from_text("4"))) {
+      const bool folded = row.born == "fold";
+      const std::int64_t cycle = folded ? period : period / 2;
+      expect_located(row.end,
+                     landing_reference(row.end.low, folded ? 2 * cycle : 3 * cycle, cycle,
+                                       folded ? 1 : -1),
+                     row.word + " end");
+    }
+  }
+}
+
+// Deep rows, each printed digit of the merging against MPFR.
+TEST(LocatedAgainstMpfr, DeepMergings) {
+  const std::vector<cascade_row> rows = locate_cascade(14);
+  for (int k = 12; k <= 14; ++k) {
+    const cascade_row& row = rows[static_cast<std::size_t>(k)];
+    const std::int64_t half_period = row.period / 2;
+    expect_located(*row.merging,
+                   landing_reference(row.merging->low, 3 * half_period, half_period, -1),
+                   "M_" + std::to_string(k));
   }
 }
 

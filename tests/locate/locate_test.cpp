@@ -137,6 +137,8 @@ TEST(LocatedValues, ClosedFormsToEveryPrintedDigit) {
            {field(cascade, "1", 3), "3.2360679774997896964091736687312762"},   // 1 + sqrt 5
            {field(cascade, "2", 2), "3.4494897427831780981972840747058914"},   // 1 + sqrt 6
            {field(threes, "3", 2), "3.8284271247461900976033774484193962"},    // 1 + sqrt 8
+           // M_1, where f^3(1/2) is the fixed point: r^3 - 2r^2 - 4r - 8 = 0
+           {field(cascade, "1", 6), "3.6785735104283222651037051293065732"},
        }) {
     EXPECT_GE(c.printed.size(), 18u) << c.printed;
     EXPECT_EQ(c.printed, rounded_like(c.exact, c.printed));
