@@ -110,7 +110,8 @@ std::optional<locate_options> parse_locate_options(std::span<const std::string_v
     const std::string_view high = texts[to].value_or("4");
     options.from = checked_real(from, low);
     options.to = checked_real(to, high);
-    if (less(options.to, options.from)) {
+    // Against a default the range is only empty: the user gave one bound.
+    if (texts[from] && texts[to] && less(options.to, options.from)) {
       throw locate_option_error("--to is below --from: " + std::string(high) + " < " +
                                 std::string(low));
     }

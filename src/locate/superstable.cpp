@@ -97,3 +97,12 @@ std::optional<enclosure> superstable_point(std::string_view word, extended_real 
   }
   return superstable_point(word);
 }
+
+int superstable_side(std::string_view word, enclosure found, extended_real r) {
+  if (!less(found.low, r)) return +1;  // the root is inside, past its ends
+  if (!less(r, found.high)) return -1;
+  const int at_low = superstable_condition(found.low, word).sign;
+  const int at_r = superstable_condition(r, word).sign;
+  if (at_low == 0 || at_r == 0) return 0;
+  return at_r == at_low ? +1 : -1;
+}

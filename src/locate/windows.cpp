@@ -35,6 +35,18 @@ void birth_of(window_row& row) {
   }
 }
 
+// Whether the superstable r lies in [from, to], decided at a bound inside
+// the enclosure by the sign of the condition there.
+bool in_range(const std::string& word, enclosure superstable, extended_real from,
+              extended_real to) {
+  const int above_from = superstable_side(word, superstable, from);
+  const int above_to = superstable_side(word, superstable, to);
+  if (above_from == 0 || above_to == 0) {
+    throw locate_failure("cannot tell whether the window " + word + " is in the range");
+  }
+  return above_from > 0 && above_to < 0;
+}
+
 // r_s + (r_d - r_s) t, a guess for Newton's method.
 extended_real beyond_doubling(const window_row& row, extended_real times) {
   const extended_real superstable = row.superstable.low;
@@ -69,7 +81,7 @@ std::vector<window_row> locate_windows(int period, extended_real from, extended_
     window_row row;
     row.word = word;
     row.superstable = located(superstable_point(word), "the window " + word);
-    if (less(row.superstable.high, from) || less(to, row.superstable.low)) continue;
+    if (!in_range(word, row.superstable, from, to)) continue;
     birth_of(row);
     row.doubling = doubling_of(word, row.superstable);
     row.end = end_of(row);

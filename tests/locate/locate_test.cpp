@@ -168,6 +168,26 @@ TEST(LocatedValues, RangeKeepsTheWindowsWhoseSuperstableRLiesInIt) {
   EXPECT_TRUE(locate_windows(5, extended_from_text("3.75"), extended_from_text("3.9")).empty());
 }
 
+// Bounds a fraction of a unit in the last place from the period-3 window's
+// superstable r, 3.83187405528331556841036...: its enclosure holds the bound,
+// and the window is kept only on the bound's right side.
+TEST(LocatedValues, RangeBoundsWithinTheEnclosureAreDecidedExactly) {
+  struct range_case {
+    std::string_view from, to;
+    bool kept;
+  };
+  for (const range_case& c : {
+           range_case{"3.831874055283315568540617", "4", false},  // 0.6 units above R
+           {"1", "3.831874055283315568323776", false},              // 0.4 units below R
+           {"3.831874055283315568323776", "4", true},
+           {"1", "3.831874055283315568540617", true},
+           {"3.831874055283315568323776", "3.831874055283315568540617", true},
+       }) {
+    const auto rows = locate_windows(3, extended_from_text(c.from), extended_from_text(c.to));
+    EXPECT_EQ(rows.size(), c.kept ? 1u : 0u) << c.from << " " << c.to;
+  }
+}
+
 // The same bytes on every platform and in both formats.
 TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
   EXPECT_EQ(cascade_table(locate_cascade(5), most_significant_digits),
@@ -286,6 +306,12 @@ TEST(LocateOptions, TakenInEitherSpelling) {
   EXPECT_EQ(period->period, 12);
   EXPECT_IDENTICAL(extended_from_text("3.9"), period->from);
   EXPECT_IDENTICAL(extended_from_text("4"), period->to);
+  // One bound beyond the other's default is an empty range, not a refusal
+  // of the bound the user never gave.
+  const std::vector<std::string_view> beyond = {"--period", "2", "--from", "4.5"};
+  const auto empty = parse_locate_options(beyond);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(locate_windows(2, empty->from, empty->to).empty());
   const std::vector<std::string_view> help = {"--period", "3", "--help"};
   EXPECT_FALSE(parse_locate_options(help).has_value());
 }
