@@ -36,25 +36,34 @@ Rows located_without_gil(const Locate& locate) {
   return rows;
 }
 
-// A column of located values: the texts the table prints ("-" for none)
-// and the numbers they name, NaN for none.
+// A column of located values: the texts the table prints ("-" for none),
+// the numbers they name, and the two ends of each value's proving bracket,
+// NaN for none.
 class value_column {
  public:
-  explicit value_column(std::size_t count) : numbers_(static_cast<py::ssize_t>(count)) {}
+  explicit value_column(std::size_t count)
+      : numbers_(static_cast<py::ssize_t>(count)),
+        lows_(static_cast<py::ssize_t>(count)),
+        highs_(static_cast<py::ssize_t>(count)) {}
 
   void add(const std::optional<enclosure>& value, int digits) {
     const std::string text = value ? shared_digits(*value, digits) : std::string("-");
     const real_read read = read_whole_real(text);
-    numbers_.mutable_data()[texts_.size()] =
+    const std::size_t at = texts_.size();
+    numbers_.mutable_data()[at] =
         read.failure == read_failure::none ? numpy_longdouble(read.value) : std::nanl("");
+    lows_.mutable_data()[at] = value ? numpy_longdouble(value->low) : std::nanl("");
+    highs_.mutable_data()[at] = value ? numpy_longdouble(value->high) : std::nanl("");
     texts_.push_back(text);
   }
 
   [[nodiscard]] const py::array_t<long double>& numbers() const { return numbers_; }
+  [[nodiscard]] const py::array_t<long double>& lows() const { return lows_; }
+  [[nodiscard]] const py::array_t<long double>& highs() const { return highs_; }
   [[nodiscard]] const std::vector<std::string>& texts() const { return texts_; }
 
  private:
-  py::array_t<long double> numbers_;
+  py::array_t<long double> numbers_, lows_, highs_;
   std::vector<std::string> texts_;
 };
 
@@ -80,11 +89,18 @@ class record_builder {
     columns_.emplace_back(name, std::move(column));
   }
 
-  // The value's number and its text, the text's field named name_text.
+  // The value's number, its text and its bracket: name, name_text, name_lo
+  // and name_hi.
   void add_values(const std::string& name, const value_column& column) {
-    fields_.append(py::make_tuple(name, numpy_.attr("longdouble")));
-    columns_.emplace_back(name, column.numbers());
+    add_numbers(name, column.numbers());
     add_texts(name + "_text", column.texts());
+    add_numbers(name + "_lo", column.lows());
+    add_numbers(name + "_hi", column.highs());
+  }
+
+  void add_numbers(const std::string& name, const py::array_t<long double>& values) {
+    fields_.append(py::make_tuple(name, numpy_.attr("longdouble")));
+    columns_.emplace_back(name, values);
   }
 
   py::array build() const {
@@ -100,11 +116,19 @@ class record_builder {
   std::vector<std::pair<std::string, py::object>> columns_;
 };
 
-py::object delta_estimate(const std::vector<cascade_row>& rows, int digits) {
-  value_column delta(1);
+// The table's last lines: delta, alpha and r_infinity extrapolated, and
+// r_infinity between its proven bounds.
+py::object cascade_estimates(const std::vector<cascade_row>& rows, int digits) {
+  value_column delta(1), alpha(1), r_infinity(1), bounds(1);
   delta.add(extrapolated_delta(rows, digits), digits);
+  alpha.add(extrapolated_alpha(rows, digits), digits);
+  r_infinity.add(extrapolated_r_infinity(rows, digits), digits);
+  bounds.add(r_infinity_bounds(rows), digits);
   record_builder estimate(1);
   estimate.add_values("delta", delta);
+  estimate.add_values("alpha", alpha);
+  estimate.add_values("r_infinity", r_infinity);
+  estimate.add_values("r_infinity_bounds", bounds);
   return estimate.build()[py::int_(0)];
 }
 
@@ -134,7 +158,7 @@ py::tuple cascade_arrays(const locate_options& options) {
   table.add_values("delta", delta);
   table.add_values("alpha", alpha);
   table.add_values("merging", merging);
-  return py::make_tuple(table.build(), delta_estimate(rows, options.digits));
+  return py::make_tuple(table.build(), cascade_estimates(rows, options.digits));
 }
 
 py::array window_array(const locate_options& options) {
@@ -143,13 +167,14 @@ py::array window_array(const locate_options& options) {
   const std::size_t count = rows.size();
   py::array_t<std::int32_t> period(static_cast<py::ssize_t>(count));
   std::vector<std::string> born, word;
-  value_column onset(count), superstable(count), doubling(count);
+  value_column onset(count), superstable(count), doubling(count), end(count);
   for (std::size_t i = 0; i < count; ++i) {
     period.mutable_data()[i] = options.period;
     born.push_back(rows[i].born);
     onset.add(rows[i].onset, options.digits);
     superstable.add(rows[i].superstable, options.digits);
     doubling.add(rows[i].doubling, options.digits);
+    end.add(rows[i].end, options.digits);
     word.push_back(rows[i].word);
   }
   record_builder table(count);
@@ -159,5 +184,6 @@ py::array window_array(const locate_options& options) {
   table.add_values("superstable", superstable);
   table.add_values("doubling", doubling);
   table.add_texts("word", word);
+  table.add_values("end", end);
   return table.build();
 }
