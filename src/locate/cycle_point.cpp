@@ -20,7 +20,7 @@ std::optional<proven_cycle_point> prove_cycle_point(extended_real r, extended_re
   const extended_real one = real_of(1);
   extended_real x = guess;
   orbit_jet jet{};
-  for (int iteration = 0; iteration < 4; ++iteration) {
+  for (int iteration = 0; iteration < 3; ++iteration) {
     jet = orbit_jet_at(r, x, period);
     x = x - quotient(jet.value - x, jet.slope - one);
     if (!finite_value(x)) return std::nullopt;

@@ -8,7 +8,7 @@
 namespace {
 
 struct landing_jet {
-  extended_real miss;   // f^n(1/2) - q
+  extended_real miss;   // f^n(1/2) - (1 - q)
   extended_real slope;  // its derivative in r
   extended_real point;  // q
 };
@@ -19,18 +19,20 @@ landing_jet landing_jet_at(const landing& where, extended_real r, extended_real 
   const extended_real one = real_of(1);
   const orbit_jet orbit = orbit_jet_at(r, power_of_two(-1), where.steps);
   orbit_jet cycle{};
-  for (int iteration = 0; iteration < 4; ++iteration) {
+  for (int iteration = 0; iteration < 2; ++iteration) {
     cycle = orbit_jet_at(r, point, where.period);
     point = point - quotient(cycle.value - point, cycle.slope - one);
   }
-  cycle = orbit_jet_at(r, point, where.period);
   const extended_real moving = quotient(cycle.r_slope, one - cycle.slope);
-  return {orbit.value - point, orbit.r_slope - moving, point};
+  return {plus(orbit.value, point) - one, plus(orbit.r_slope, moving), point};
 }
+
+// The cycle's point that the orbit of 1/2 lands on: the mirror of where it is.
+extended_real mirrored(extended_real x) { return real_of(1) - x; }
 
 std::optional<extended_real> newton_landing(const landing& where, extended_real guess) {
   extended_real r = guess;
-  extended_real point = orbit_jet_at(r, power_of_two(-1), where.steps).value;
+  extended_real point = mirrored(orbit_jet_at(r, power_of_two(-1), where.steps).value);
   extended_real last_step = real_of(1);
   for (int iteration = 0; iteration < 30; ++iteration) {
     const landing_jet jet = landing_jet_at(where, r, point);
@@ -49,17 +51,20 @@ std::optional<extended_real> newton_landing(const landing& where, extended_real 
   return std::nullopt;
 }
 
-// The sign of f^n(1/2) - q at r, q proven on the cycle of the wanted side.
+// The sign of f^n(1/2) - (1 - q) at r, q proven on the cycle of the wanted
+// side.
 certified_value landing_condition(const landing& where, extended_real r) {
   const ball landed = enclose_orbit_value(exact_ball(r), exact_ball(power_of_two(-1)), where.steps);
-  const auto cycle = prove_cycle_point(r, landed.mid, where.period);
+  const auto cycle = prove_cycle_point(r, mirrored(landed.mid), where.period);
   if (!cycle) return {};
   const extended_real bound = real_of(where.multiplier_side);
   if (certain_sign(ball_difference(cycle->slope, exact_ball(bound))) != where.multiplier_side) {
     return {};
   }
-  const extended_real miss = plus(landed.mid - cycle->estimate, landed.low) - cycle->correction;
-  return {certain_sign(ball_difference(landed, cycle->point)), miss};
+  const ball mirror = ball_difference(exact_ball(real_of(1)), cycle->point);
+  const extended_real miss =
+      plus(plus(landed.mid, cycle->estimate) - real_of(1), plus(landed.low, cycle->correction));
+  return {certain_sign(ball_difference(landed, mirror)), miss};
 }
 
 }  // namespace
@@ -68,7 +73,7 @@ std::optional<enclosure> landing_point(landing where, extended_real guess) {
   const std::optional<extended_real> r = newton_landing(where, guess);
   if (!r) return std::nullopt;
   const landing_jet jet = landing_jet_at(
-      where, *r, orbit_jet_at(*r, power_of_two(-1), where.steps).value);
+      where, *r, mirrored(orbit_jet_at(*r, power_of_two(-1), where.steps).value));
   return corrected_bracket(
       *r, jet.slope, [&](extended_real t) { return landing_condition(where, t); }, 30);
 }

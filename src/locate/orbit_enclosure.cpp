@@ -18,7 +18,7 @@ struct ball_step {
   extended_real product_rounding = power_of_two(-63);
 
   // The map's value over the ball; distance is |1 - 2x| at the centre, or more.
-  ball value(ball x, extended_real& distance) const {
+  [[gnu::always_inline]] ball value(ball x, extended_real& distance) const {
     const double_word centre{x.mid, x.low};
     const double_word q = one_minus(centre);
     const double_word next = times(times(r, centre), q);
@@ -34,7 +34,7 @@ struct ball_step {
   }
 
   // r (1 - 2x) over the ball, the slope's factor.
-  ball derivative(ball x, extended_real distance) const {
+  [[gnu::always_inline]] ball derivative(ball x, extended_real distance) const {
     const extended_real mid = r * (one - twice(x.mid));
     const extended_real spread = twice(plus(x.radius, absolute(x.low)));
     extended_real error = plus(absolute(mid) * derivative_rounding, r * spread);
@@ -43,7 +43,7 @@ struct ball_step {
   }
 
   // The slope's ball times a factor's.
-  ball product(ball a, ball b) const {
+  [[gnu::always_inline]] ball product(ball a, ball b) const {
     const extended_real mid = a.mid * b.mid;
     const extended_real error =
         plus(plus(absolute(a.mid) * b.radius, a.radius * absolute(b.mid)),
