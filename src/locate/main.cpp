@@ -12,6 +12,7 @@
 
 #include "extended/floating_point_environment.h"
 #include "locate/cascade.h"
+#include "locate/entropy.h"
 #include "locate/located.h"
 #include "locate/options.h"
 #include "locate/windows.h"
@@ -24,6 +25,7 @@ int fail(const std::string& what) { return report_failure(program_name, what.c_s
 
 std::string located_text(const locate_options& options) {
   if (options.cascade) return cascade_table(locate_cascade(*options.cascade), options.digits);
+  if (options.entropy) return entropy_table(locate_entropy(options.r_texts), options.digits);
   return window_table(locate_windows(options.period, options.from, options.to), options.period,
                       options.digits);
 }

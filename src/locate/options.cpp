@@ -8,6 +8,8 @@
 #include "locate/cascade.h"
 #include "locate/real_arithmetic.h"
 #include "locate/windows.h"
+#include "options/option_error.h"
+#include "sweep/grid.h"
 #include "measure/significant_text.h"
 #include "reader/char_source.h"
 #include "reader/number_reader.h"
@@ -15,15 +17,20 @@
 const std::string_view locate_usage =
     "Usage: logistic-map-locate --cascade K [--digits D]\n"
     "       logistic-map-locate --period P [--from A] [--to B] [--digits D]\n"
+    "       logistic-map-locate --entropy (--r R | --r-count N [--from A] [--to B]) [--digits D]\n"
     "Locates the period-doubling cascade of the logistic map to row K (period 2^K),\n"
     "or every window of period P whose superstable r lies in [A, B], each value\n"
-    "enclosed and printed only to the digits its enclosure guarantees.\n";
+    "enclosed and printed only to the digits its enclosure guarantees; or gives\n"
+    "the topological entropy at r = R, or at N values from A to B, to the digits\n"
+    "its bounds guarantee.\n";
 
 namespace {
 
-enum option_id { cascade, period, from, to, digits, option_count };
-constexpr std::array<std::string_view, option_count> option_names = {"--cascade", "--period",
-                                                                     "--from", "--to", "--digits"};
+enum option_id { cascade, period, from, to, digits, entropy, single_r, r_count, option_count };
+constexpr std::array<std::string_view, option_count> option_names = {
+    "--cascade", "--period", "--from", "--to", "--digits", "--entropy", "--r", "--r-count"};
+// The one option that takes no value.
+constexpr std::string_view flag_name = "--entropy";
 using option_texts = std::array<std::optional<std::string_view>, option_count>;
 
 [[noreturn]] void refuse(std::string_view name, std::string_view what, std::string_view text) {
@@ -49,7 +56,10 @@ option_texts read_arguments(std::span<const std::string_view> arguments, bool& h
     if (known == option_names.end()) {
       throw locate_option_error("unknown option: " + std::string(name));
     }
-    if (!value) {
+    if (name == flag_name) {
+      if (value) throw locate_option_error(std::string(name) + ": takes no value");
+      value = "";
+    } else if (!value) {
       if (k + 1 == arguments.size()) {
         throw locate_option_error(std::string(name) + ": missing argument");
       }
@@ -88,16 +98,60 @@ extended_real checked_real(option_id id, std::string_view text) {
   return got.value;
 }
 
+// The values of r as the sweep spaces them, each from 0 to 4.
+std::vector<std::string> entropy_grid(const option_texts& texts) {
+  if (texts[single_r] && (texts[r_count] || texts[from] || texts[to])) {
+    throw locate_option_error("--r: not with --r-count, --from or --to");
+  }
+  if (!texts[single_r] && !texts[r_count]) {
+    throw locate_option_error("--entropy: --r or --r-count is needed");
+  }
+  std::vector<std::string> values;
+  try {
+    const r_grid grid =
+        texts[single_r]
+            ? r_grid(*texts[single_r], *texts[single_r], 1, "--r", "--r")
+            : r_grid(texts[from].value_or("1"), texts[to].value_or("4"),
+                     checked_count(r_count, *texts[r_count], 1, 1000000));
+    for (std::int32_t i = 0; i < grid.size(); ++i) values.push_back(grid.text(i));
+  } catch (const option_error& refused) {
+    throw locate_option_error(refused.what());
+  }
+  for (const std::string& text : values) {
+    const extended_real r = checked_real(texts[single_r] ? single_r : from, text);
+    if (less(r, real_of(0)) || less(real_of(4), r)) {
+      refuse(texts[single_r] ? option_names[single_r] : "--from, --to", "not from 0 to 4", text);
+    }
+  }
+  return values;
+}
+
+locate_options entropy_options(const option_texts& texts) {
+  locate_options options;
+  options.entropy = true;
+  options.r_texts = entropy_grid(texts);
+  if (texts[digits]) {
+    options.digits = checked_count(digits, *texts[digits], 1, most_significant_digits);
+  }
+  return options;
+}
+
 }  // namespace
 
 std::optional<locate_options> parse_locate_options(std::span<const std::string_view> arguments) {
   bool help = false;
   const option_texts texts = read_arguments(arguments, help);
   if (help) return std::nullopt;
-  if (texts[cascade] && texts[period]) throw locate_option_error("--cascade, --period: not both");
-  if (!texts[cascade] && !texts[period]) {
-    throw locate_option_error("--cascade or --period: one is needed");
+  const int commands = (texts[cascade] ? 1 : 0) + (texts[period] ? 1 : 0) + (texts[entropy] ? 1 : 0);
+  if (commands > 1) {
+    throw locate_option_error(texts[entropy] ? "--cascade, --period, --entropy: one only"
+                                             : "--cascade, --period: not both");
   }
+  if (commands == 0) throw locate_option_error("--cascade or --period: one is needed");
+  if (!texts[entropy] && (texts[single_r] || texts[r_count])) {
+    throw locate_option_error("--r, --r-count: only with --entropy");
+  }
+  if (texts[entropy]) return entropy_options(texts);
   if (texts[cascade] && (texts[from] || texts[to])) {
     throw locate_option_error("--from, --to: only with --period");
   }

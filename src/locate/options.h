@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 #include <stdexcept>
 #include <string_view>
 
@@ -22,6 +24,8 @@ struct locate_options {
   extended_real from{};        // the range of the windows' superstable r
   extended_real to{};
   int digits = 21;  // the most significant digits of a value
+  bool entropy = false;               // the entropy at each r of r_texts
+  std::vector<std::string> r_texts;   // --r, or --r-count values from --from to --to
 };
 
 // No value when the arguments ask for the usage (-h, --help).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "locate/cascade.h"
+#include "locate/entropy.h"
 #include "locate/kneading.h"
 #include "locate/options.h"
 #include "locate/orbit_enclosure.h"
@@ -188,6 +189,66 @@ TEST(LocatedValues, RangeBoundsWithinTheEnclosureAreDecidedExactly) {
   }
 }
 
+// The entropy where it is known: 0 through the cascade, ln((1 + sqrt 5)/2)
+// through the period-3 window from its fold to its crisis (3.8284 to
+// 3.8568), ln 2 at r = 4; each printed digit the exact value's.
+TEST(Entropy, KnownValuesToEveryPrintedDigit) {
+  constexpr std::string_view golden = "0.48121182505960344749775891342436842313518";
+  constexpr std::string_view ln2 = "0.69314718055994530941723212145817656807550";
+  struct entropy_case {
+    std::string r;
+    std::string_view exact;  // empty for 0
+    std::size_t least_digits;
+  };
+  for (const entropy_case& c : {
+           entropy_case{"0.5", "", 1}, {"1", "", 1}, {"2", "", 1}, {"2.9", "", 1},
+           {"3.236", "", 1}, {"3.5", "", 1}, {"3.5699", "", 1}, {"3.56994", "", 1},
+           {"3.8285", golden, 12}, {"3.8318", golden, 12}, {"3.845", golden, 12},
+           {"3.8567", golden, 12}, {"4", ln2, 15},
+       }) {
+    const std::string printed =
+        shared_digits(topological_entropy(extended_from_text(c.r)), most_significant_digits);
+    if (c.exact.empty()) {
+      EXPECT_EQ(printed, "0") << c.r;
+      continue;
+    }
+    EXPECT_GE(printed.size(), c.least_digits + 2) << c.r << ": " << printed;
+    EXPECT_EQ(printed, rounded_like(c.exact, printed)) << c.r;
+  }
+}
+
+// At the k-th merging the entropy is ln 2 / 2^k: the entropy grows with r,
+// so the bounds at the ends of the merging's bracket hold it between them,
+// and both are near it.
+TEST(Entropy, HalvesAtEachMerging) {
+  const std::vector<cascade_row> rows = locate_cascade(4);
+  const std::vector<std::string_view> halves = {
+      "0.34657359027997265470861606072908828403775",   // ln 2 / 2
+      "0.17328679513998632735430803036454414201887",   // ln 2 / 4
+      "0.086643397569993163677154015182272071009437",  // ln 2 / 8
+      "0.043321698784996581838577007591136035504719"}; // ln 2 / 16
+  const extended_real near = extended_from_text("1e-6");
+  for (std::size_t k = 1; k <= 4; ++k) {
+    const extended_real exact = extended_from_text(halves[k - 1]);
+    const enclosure below = topological_entropy(rows[k].merging->low);
+    const enclosure above = topological_entropy(rows[k].merging->high);
+    EXPECT_TRUE(less(below.low, exact)) << k;
+    EXPECT_TRUE(less(exact, above.high)) << k;
+    EXPECT_TRUE(less(absolute(below.high - exact), near)) << k;
+    EXPECT_TRUE(less(absolute(above.low - exact), near)) << k;
+  }
+}
+
+// h(3.75) = 0.4180378902632971..., from the same kneading determinant
+// computed apart at 200 digits.
+TEST(Entropy, TableOfAGrid) {
+  const auto options = parse_locate_options(std::vector<std::string_view>{
+      "--entropy", "--from", "3.5", "--to", "4", "--r-count", "3", "--digits", "6"});
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(entropy_table(locate_entropy(options->r_texts), options->digits),
+            "# r\tentropy\n3.5\t0\n3.75\t0.418038\n4\t0.693147\n");
+}
+
 // The same bytes on every platform and in both formats.
 TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
   EXPECT_EQ(cascade_table(locate_cascade(5), most_significant_digits),
@@ -276,6 +337,14 @@ TEST(LocateOptions, RefusedBeforeAnyWork) {
       {{"--period", "5", "--to", "1e99999"}, "--to: out of range: 1e99999"},
       {{"--cascade", "3", "--from", "3"}, "--from, --to: only with --period"},
       {{"--cascade", "3", "--period", "3"}, "--cascade, --period: not both"},
+      {{"--entropy", "--period", "3"}, "--cascade, --period, --entropy: one only"},
+      {{"--entropy"}, "--entropy: --r or --r-count is needed"},
+      {{"--entropy=1", "--r", "3"}, "--entropy: takes no value"},
+      {{"--entropy", "--r", "3", "--r-count", "4"}, "--r: not with --r-count, --from or --to"},
+      {{"--entropy", "--r", "4.5"}, "--r: not from 0 to 4: 4.5"},
+      {{"--entropy", "--r-count", "3", "--to", "5"}, "--from, --to: not from 0 to 4: 5"},
+      {{"--entropy", "--r-count", "0"}, "--r-count: not from 1 to 1000000: 0"},
+      {{"--period", "3", "--r", "3"}, "--r, --r-count: only with --entropy"},
       {{"--digits", "5"}, "--cascade or --period: one is needed"},
       {{}, "--cascade or --period: one is needed"},
       {{"--cascade", "3", "--digits", "0"}, "--digits: not from 1 to 21: 0"},
