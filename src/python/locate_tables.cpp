@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "locate/cascade.h"
+#include "locate/entropy.h"
 #include "locate/stop_request.h"
 #include "locate/windows.h"
 #include "python/python_values.h"
@@ -185,5 +186,24 @@ py::array window_array(const locate_options& options) {
   table.add_values("doubling", doubling);
   table.add_texts("word", word);
   table.add_values("end", end);
+  return table.build();
+}
+
+py::array entropy_array(const locate_options& options) {
+  const auto rows = located_without_gil<std::vector<entropy_row>>(
+      [&] { return locate_entropy(options.r_texts); });
+  const std::size_t count = rows.size();
+  py::array_t<long double> r(static_cast<py::ssize_t>(count));
+  std::vector<std::string> r_text;
+  value_column entropy(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    r.mutable_data()[i] = numpy_longdouble(read_whole_real(rows[i].r).value);
+    r_text.push_back(rows[i].r);
+    entropy.add(rows[i].entropy, options.digits);
+  }
+  record_builder table(count);
+  table.add_numbers("r", r);
+  table.add_texts("r_text", r_text);
+  table.add_values("entropy", entropy);
   return table.build();
 }

@@ -1,6 +1,9 @@
 // The module logistic_map: the sweep's values, measures and density counts
 // and the locator's tables for numpy, each function's arguments named as its
 // program's options.
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -121,6 +124,33 @@ period is from 1 to 16; r_from and r_to, decimal strings or numbers as r
 is for the other functions, bound the superstable r.  RuntimeError for a
 value that cannot be enclosed.)";
 
+constexpr const char* entropy_doc = R"(The topological entropy, as logistic-map-locate --entropy prints it.
+
+Either r alone, or r_count values of r from r_from to r_to (by default 1
+and 4), spaced as sweep spaces them; r, r_from and r_to decimal strings or
+numbers as elsewhere, from 0 to 4.  Returns a structured array, a record an
+r: r (longdouble, the reader's value of r_text), r_text (str, the decimal
+text of r), and the located value entropy four times: entropy_text (str,
+only the digits its bounds guarantee, "0" where h = 0 is proven, "-" where
+no digit is), entropy (longdouble, the reader's value of that text, NaN for
+"-"), entropy_lo and entropy_hi (longdouble, its proven bounds).
+RuntimeError where the bounds cannot be had.)";
+
+// --entropy takes no value; the others as --name=text.
+locate_options entropy_options(const py::object& r, const py::object& r_from,
+                               const py::object& r_to, const py::object& r_count,
+                               const py::object& digits) {
+  std::vector<std::string> arguments{"--entropy"};
+  const std::pair<const char*, const py::object*> named[] = {
+      {"--r", &r}, {"--from", &r_from}, {"--to", &r_to}, {"--r-count", &r_count},
+      {"--digits", &digits}};
+  for (const auto& [name, value] : named) {
+    if (!value->is_none()) arguments.push_back(std::string(name) + "=" + argument_text(*value));
+  }
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  return *parse_locate_options(views);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(logistic_map, m) {
@@ -204,4 +234,13 @@ PYBIND11_MODULE(logistic_map, m) {
       },
       windows_doc, py::arg("period"), py::arg("r_from") = 1, py::arg("r_to") = 4,
       py::arg("digits") = 21);
+
+  m.def(
+      "entropy",
+      [](const py::object& r, const py::object& r_from, const py::object& r_to,
+         const py::object& r_count, const py::object& digits) {
+        return entropy_array(entropy_options(r, r_from, r_to, r_count, digits));
+      },
+      entropy_doc, py::arg("r") = py::none(), py::arg("r_from") = py::none(),
+      py::arg("r_to") = py::none(), py::arg("r_count") = py::none(), py::arg("digits") = 21);
 }

@@ -266,6 +266,23 @@ def test_windows_are_the_locators_table(period, r_from, r_to, digits):
         assert len(row["word"]) == period - 1
 
 
+# A single r and a grid through the cascade, the period-3 window and r = 4.
+@pytest.mark.parametrize("arguments, options", [
+    ({"r": "3.9"}, ["--r", "3.9"]),
+    ({"r_from": "3.5", "r_to": "4", "r_count": 6, "digits": 9},
+     ["--from", "3.5", "--to", "4", "--r-count", "6", "--digits", "9"]),
+])
+def test_entropy_is_the_locators_table(arguments, options):
+    rows = logistic_map.entropy(**arguments)
+    printed = table_rows(LOCATE, "--entropy", *options)
+    assert rows.dtype.names == ("r", "r_text") + located_fields("entropy")
+    assert len(rows) == len(printed)
+    for row, line in zip(rows, printed):
+        assert row["r_text"] == line[0]
+        assert_nearest(row["r"], line[0])
+        assert_located(row, "entropy", line[1])
+
+
 # The module's call, the program and its arguments for the same refusal
 # (windows always passes --from and --to, by default 1 and 4).
 REFUSALS = [
@@ -293,6 +310,8 @@ REFUSALS = [
                                                            "--to", "3.8"]),
     (lambda: logistic_map.windows(5, r_from="3.9x"), LOCATE, ["--period", "5", "--from", "3.9x"]),
     (lambda: logistic_map.windows(5, r_to="1e99999"), LOCATE, ["--period", "5", "--to", "1e99999"]),
+    (lambda: logistic_map.entropy(r=5), LOCATE, ["--entropy", "--r", "5"]),
+    (lambda: logistic_map.entropy(), LOCATE, ["--entropy"]),
 ]
 
 
