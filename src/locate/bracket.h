@@ -62,6 +62,8 @@ std::optional<enclosure> corrected_bracket(extended_real guess, extended_real sl
   const extended_real high = below ? target.high : plus(target.high, unit);
   const int low_sign = identical(low, guess) ? first.sign : sign_only(low);
   const int high_sign = identical(high, guess) ? first.sign : sign_only(high);
-  if (low_sign != 0 && high_sign != 0 && low_sign != high_sign) return enclosure{low, high};
+  if (low_sign != 0 && high_sign != 0 && low_sign != high_sign) {
+    return enclosure{low, high, true, target.high, target.low};
+  }
   return bracket_root(target.high, sign_only, widest);
 }

@@ -139,7 +139,9 @@ std::string estimate_text(const std::optional<enclosure>& e, int digits) {
 
 std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows, int digits) {
   return surest_limit({ratios_of_steps(onsets(rows)), ratios_of_steps(superstables(rows)),
-                       ratios_of_steps(mergings(rows))},
+                       ratios_of_steps(mergings(rows)), estimated_ratios_of_steps(onsets(rows)),
+                       estimated_ratios_of_steps(superstables(rows)),
+                       estimated_ratios_of_steps(mergings(rows))},
                       digits);
 }
 

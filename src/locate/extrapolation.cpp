@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "locate/double_word.h"
+
 #include "locate/real_arithmetic.h"
 #include "measure/significant_text.h"
 #include "reader/char_source.h"
@@ -76,6 +78,24 @@ bool text_beyond(const std::string& text, extended_real x, int direction) {
 }
 
 }  // namespace
+
+std::vector<enclosure> estimated_ratios_of_steps(const std::vector<enclosure>& terms) {
+  // a - b from the two words of each, |a - b| small: the high parts'
+  // difference is exact.
+  // A term without an estimate stands at its bracket's centre.
+  const auto high = [](const enclosure& e) { return e.estimated ? e.estimate : centre(e); };
+  const auto low = [](const enclosure& e) { return e.estimated ? e.estimate_low : extended_real{}; };
+  const auto difference = [&](const enclosure& a, const enclosure& b) {
+    return plus(high(a) - high(b), low(a) - low(b));
+  };
+  std::vector<enclosure> ratios;
+  for (std::size_t k = 2; k < terms.size(); ++k) {
+    const extended_real ratio = quotient(difference(terms[k - 1], terms[k - 2]),
+                                         difference(terms[k], terms[k - 1]));
+    if (finite_value(ratio)) ratios.push_back(exact_enclosure(ratio));
+  }
+  return ratios;
+}
 
 std::string bound_text(extended_real x, int direction, int digits) {
   // x itself to the digits asked for, or if that rounds the wrong way, x

@@ -19,6 +19,11 @@ std::optional<enclosure> surest_limit(const std::vector<std::vector<enclosure>>&
 // (s_(k-1) - s_(k-2)) / (s_k - s_(k-1)) over the enclosures, from the third term on.
 std::vector<enclosure> ratios_of_steps(const std::vector<enclosure>& terms);
 
+// The same from the terms' estimates where each has one (see enclosure.h),
+// as enclosures of no width: the differences of the roots themselves, not
+// of their brackets, whose unit is what limits the ratios of deep rows.
+std::vector<enclosure> estimated_ratios_of_steps(const std::vector<enclosure>& terms);
+
 // The text of a value of the format, to at most `digits` significant digits,
 // strictly below x (direction -1) or above it (+1): a printed bound.
 std::string bound_text(extended_real x, int direction, int digits);

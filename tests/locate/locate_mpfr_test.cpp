@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "locate/cascade.h"
@@ -263,25 +264,30 @@ TEST(LocatedAgainstMpfr, ThePeriodSixWindowBornByDoubling) {
 }
 
 // Feigenbaum's delta, 4.669201609102990671853..., from the literature: the
-// extrapolated line's digits are all its own.
-TEST(LocatedAgainstMpfr, ExtrapolatedDeltaOfThirteenRows) {
-  const std::string table = cascade_table(locate_cascade(13), most_significant_digits);
-  const std::string prefix = "# delta ";
-  const std::size_t at = table.rfind(prefix);
-  ASSERT_NE(at, std::string::npos);
-  const std::size_t start = at + prefix.size();
-  const std::string printed = table.substr(start, table.find(' ', start) - start);
-  EXPECT_GE(printed.size(), 9u) << printed;
+// extrapolated line's digits are all its own, and more rows give no fewer.
+TEST(LocatedAgainstMpfr, ExtrapolatedDeltaOfMoreRowsNeverFewerDigits) {
   number delta;
   mpfr_set_str(delta.get(), "4.669201609102990671853203820466201617258", 10, MPFR_RNDN);
-  mpfr_exp_t exponent = 0;
-  std::string digits;
-  for (const char c : printed) {
-    if (c != '.') digits += c;
+  std::size_t before = 0;
+  for (const auto& [rows, least] : {std::pair{13, 9u}, {15, 9u}, {16, 11u}, {18, 11u}}) {
+    const std::string table = cascade_table(locate_cascade(rows), most_significant_digits);
+    const std::string prefix = "# delta ";
+    const std::size_t at = table.rfind(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = at + prefix.size();
+    const std::string printed = table.substr(start, table.find(' ', start) - start);
+    std::string digits;
+    for (const char c : printed) {
+      if (c != '.') digits += c;
+    }
+    EXPECT_GE(digits.size(), least) << rows << ": " << printed;
+    EXPECT_GE(digits.size(), before) << rows << ": " << printed;
+    before = digits.size();
+    mpfr_exp_t exponent = 0;
+    char* text = mpfr_get_str(nullptr, &exponent, 10, digits.size(), delta.get(), MPFR_RNDN);
+    EXPECT_EQ(digits, std::string(text)) << rows << ": " << printed;
+    mpfr_free_str(text);
   }
-  char* text = mpfr_get_str(nullptr, &exponent, 10, digits.size(), delta.get(), MPFR_RNDN);
-  EXPECT_EQ(digits, std::string(text)) << printed;
-  mpfr_free_str(text);
 }
 
 }  // namespace
