@@ -8,8 +8,8 @@
 #include "locate/orbit_enclosure.h"
 #include "locate/real_arithmetic.h"
 #include "locate/stop_request.h"
-#include "reader/char_source.h"
-#include "reader/number_reader.h"
+#include "text/char_source.h"
+#include "text/number_reader.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "locate/double_word.h"
 
 #include "locate/real_arithmetic.h"
-#include "measure/significant_text.h"
-#include "reader/char_source.h"
-#include "reader/number_reader.h"
+#include "text/significant_text.h"
+#include "text/char_source.h"
+#include "text/number_reader.h"
 
 namespace {
 

@@ -18,7 +18,8 @@
 #include "locate/stop_request.h"
 #include "locate/superstable.h"
 #include "locate/windows.h"
-#include "measure/significant_text.h"
+#include "options/option_error.h"
+#include "text/significant_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -334,12 +335,13 @@ TEST(LocateOptions, RefusedBeforeAnyWork) {
       {{"--period", "5", "--from", "3.9", "--to", "3.8"}, "--to is below --from: 3.8 < 3.9"},
       {{"--period", "5", "--from", "3.9x"}, "--from: not a number: 3.9x"},
       {{"--period", "5", "--to", " 3"}, "--to: not a number:  3"},
+      {{"--period", "3", "--from", "\n3.8"}, "--from: not a number: \n3.8"},
       {{"--period", "5", "--to", "1e99999"}, "--to: out of range: 1e99999"},
       {{"--cascade", "3", "--from", "3"}, "--from, --to: only with --period"},
       {{"--cascade", "3", "--period", "3"}, "--cascade, --period: not both"},
       {{"--entropy", "--period", "3"}, "--cascade, --period, --entropy: one only"},
       {{"--entropy"}, "--entropy: --r or --r-count is needed"},
-      {{"--entropy=1", "--r", "3"}, "--entropy: takes no value"},
+      {{"--entropy=1", "--r", "3"}, "--entropy: takes no value: 1"},
       {{"--entropy", "--r", "3", "--r-count", "4"}, "--r: not with --r-count, --from or --to"},
       {{"--entropy", "--r", "4.5"}, "--r: not from 0 to 4: 4.5"},
       {{"--entropy", "--r-count", "3", "--to", "5"}, "--from, --to: not from 0 to 4: 5"},
@@ -357,7 +359,7 @@ TEST(LocateOptions, RefusedBeforeAnyWork) {
     try {
       parse_locate_options(c.arguments);
       ADD_FAILURE() << "taken: " << c.message;
-    } catch (const locate_option_error& refused) {
+    } catch (const option_error& refused) {
       EXPECT_EQ(std::string(refused.what()), c.message);
     }
   }
