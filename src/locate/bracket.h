@@ -33,6 +33,14 @@ std::optional<enclosure> bracket_root(extended_real guess, Sign sign, int widest
   return std::nullopt;
 }
 
+// Whether Newton's iteration in r is done after a step: at a few units of
+// the format, or where the orbit's rounding stops the steps from
+// shrinking; the certified evaluations take it from there.
+inline bool newton_settled(extended_real r, extended_real step, extended_real last_step) {
+  return !less(scaled(spacing_at(r), 3), absolute(step)) ||
+         (!less(absolute(step), absolute(last_step)) && less(absolute(step), power_of_two(-30)));
+}
+
 // A certified evaluation of a condition: its sign (0 when uncertain) and its
 // value at the centre, carried further than the format, so that one step of
 // Newton's method from it lands within a unit of the root.

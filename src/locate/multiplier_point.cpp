@@ -158,10 +158,7 @@ std::optional<branch_point> doubling_near(std::int64_t period, extended_real gue
     if (!finite_value(at.r) || !finite_value(at.x) || less(at.r, one) || less(real_of(4), at.r)) {
       return std::nullopt;
     }
-    if (!less(scaled(spacing_at(at.r), 3), absolute(step)) ||
-        (!less(absolute(step), absolute(last_step)) && less(absolute(step), power_of_two(-30)))) {
-      return at;
-    }
+    if (newton_settled(at.r, step, last_step)) return at;
     last_step = step;
   }
   return std::nullopt;

@@ -55,12 +55,7 @@ std::optional<extended_real> newton_parameter(extended_real guess, std::int64_t 
     const extended_real step = quotient(jet.value - half, jet.r_slope);
     r = r - step;
     if (!finite_value(r) || less(r, real_of(1)) || less(real_of(4), r)) return std::nullopt;
-    // Converged at a few units, or where the orbit's rounding stops the
-    // steps from shrinking: the certified evaluations take it from there.
-    if (!less(scaled(spacing_at(r), 3), absolute(step)) ||
-        (!less(absolute(step), absolute(last_step)) && less(absolute(step), power_of_two(-30)))) {
-      return r;
-    }
+    if (newton_settled(r, step, last_step)) return r;
     last_step = step;
   }
   return std::nullopt;
