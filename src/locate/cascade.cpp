@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "locate/double_word.h"
 #include "locate/extrapolation.h"
 #include "locate/kneading.h"
 #include "locate/landing.h"
@@ -75,11 +76,21 @@ enclosure merging_of_row(const std::vector<cascade_row>& rows, std::int64_t peri
                  "the merging of " + std::to_string(period) + " bands");
 }
 
+// d_k at R_k's estimate, the orbit in two words: none without an estimate.
+std::optional<extended_real> estimated_distance(const enclosure& superstable,
+                                                std::int64_t period) {
+  if (!superstable.estimated) return std::nullopt;
+  const double_word r{superstable.estimate, superstable.estimate_low};
+  const double_word end = two_word_orbit(r, {power_of_two(-1), extended_real{}}, period / 2);
+  return plus(end.high - power_of_two(-1), end.low);
+}
+
 }  // namespace
 
 std::vector<cascade_row> locate_cascade(int depth) {
   std::vector<cascade_row> rows;
   std::vector<enclosure> distances;
+  std::vector<std::optional<extended_real>> estimated_distances;
   std::string word;
   for (int k = 0; k <= depth; ++k) {
     stop_if_requested();
@@ -92,13 +103,21 @@ std::vector<cascade_row> locate_cascade(int depth) {
                        : located(onset_of(rows, row.period),
                                  "the doubling of period " + std::to_string(row.period / 2));
     if (k > 0) row.merging = merging_of_row(rows, row.period);
-    if (k > 0) distances.push_back(half_period_distance(row.superstable, row.period));
+    if (k > 0) {
+      distances.push_back(half_period_distance(row.superstable, row.period));
+      estimated_distances.push_back(estimated_distance(row.superstable, row.period));
+    }
     if (k >= 2) {
       const enclosure& before = rows[static_cast<std::size_t>(k - 2)].superstable;
       const enclosure& last = rows.back().superstable;
       row.delta = quotient_enclosure(difference_enclosure(last, before),
                                      difference_enclosure(row.superstable, last));
       row.alpha = quotient_enclosure(distances[distances.size() - 2], distances.back());
+      const auto& before_distance = estimated_distances[estimated_distances.size() - 2];
+      const auto& last_distance = estimated_distances.back();
+      if (before_distance && last_distance) {
+        row.alpha_estimate = quotient(*before_distance, *last_distance);
+      }
     }
     rows.push_back(row);
   }
@@ -146,7 +165,13 @@ std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows
 }
 
 std::optional<enclosure> extrapolated_alpha(const std::vector<cascade_row>& rows, int digits) {
-  return surest_limit({column_of(rows, 0, [](const cascade_row& row) { return row.alpha; })},
+  // A row without an estimate keeps its place with its bracket.
+  const auto estimate = [](const cascade_row& row) -> std::optional<enclosure> {
+    if (!row.alpha_estimate) return row.alpha;
+    return exact_enclosure(*row.alpha_estimate);
+  };
+  return surest_limit({column_of(rows, 0, [](const cascade_row& row) { return row.alpha; }),
+                       column_of(rows, 0, estimate)},
                       digits);
 }
 

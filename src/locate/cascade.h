@@ -21,6 +21,9 @@ struct cascade_row {
   std::optional<enclosure> merging;  // M_k, where 2^k chaotic bands merge into 2^(k-1), from k = 1
   std::optional<enclosure> delta;  // (R_(k-1) - R_(k-2)) / (R_k - R_(k-1)), from k = 2
   std::optional<enclosure> alpha;  // d_(k-1) / d_k, d_k = f^(2^(k-1))(1/2) - 1/2 at R_k
+  // The same at R_k's estimate within its bracket, for the extrapolation:
+  // an estimate, without the bracket's spread.
+  std::optional<extended_real> alpha_estimate;
 };
 
 // Rows 0 ... depth.  Throws locate_failure for a value it cannot enclose.

@@ -92,6 +92,15 @@ std::optional<ball> enclose_orbit_along(extended_real r, std::string_view word) 
   return step.value(x, distance);
 }
 
+double_word two_word_orbit(const double_word& r, const double_word& x, std::int64_t steps) {
+  double_word y = x;
+  for (std::int64_t k = 0; k < steps; ++k) {
+    if ((k + 1) % steps_between_stop_checks == 0) stop_if_requested();
+    y = times(times(r, y), one_minus(y));
+  }
+  return y;
+}
+
 orbit_jet orbit_jet_at(extended_real r, extended_real x, std::int64_t steps) {
   const extended_real one = real_of(1);
   extended_real a = one, b{}, c{}, m{};

@@ -27,6 +27,12 @@ ball enclose_orbit_value(ball r, ball x, std::int64_t steps);
 // certainly on its letter's side of 1/2.
 std::optional<ball> enclose_orbit_along(extended_real r, std::string_view word);
 
+// f^n(x) for r and x given in two words each (see double_word.h), carried in
+// two words: an estimate without a bound, where r itself is known beyond
+// the format.
+struct double_word;
+double_word two_word_orbit(const double_word& r, const double_word& x, std::int64_t steps);
+
 // The derivatives of f^n at one point, computed as floating-point guesses
 // for Newton's method; no bound comes with them.
 struct orbit_jet {

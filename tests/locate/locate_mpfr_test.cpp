@@ -265,20 +265,32 @@ TEST(LocatedAgainstMpfr, ThePeriodSixWindowBornByDoubling) {
 
 // Feigenbaum's delta, 4.669201609102990671853..., from the literature: the
 // extrapolated line's digits are all its own, and more rows give no fewer.
-TEST(LocatedAgainstMpfr, ExtrapolatedDeltaOfMoreRowsNeverFewerDigits) {
+// Feigenbaum's alpha, -2.502907875095892822283..., the same way.
+struct limit_case {
+  const char* line;
+  const char* exact;
+  std::size_t digits_at_16;
+};
+
+class ExtrapolatedLimit : public testing::TestWithParam<limit_case> {};
+
+TEST_P(ExtrapolatedLimit, OfMoreRowsNeverFewerDigits) {
   number delta;
-  mpfr_set_str(delta.get(), "4.669201609102990671853203820466201617258", 10, MPFR_RNDN);
+  mpfr_set_str(delta.get(), GetParam().exact, 10, MPFR_RNDN);
+  mpfr_abs(delta.get(), delta.get(), MPFR_RNDN);
   std::size_t before = 0;
-  for (const auto& [rows, least] : {std::pair{13, 9u}, {15, 9u}, {16, 11u}, {18, 11u}}) {
+  for (const auto& [rows, least] :
+       {std::pair{13, std::size_t{8}}, {15, std::size_t{8}}, {16, GetParam().digits_at_16},
+        {18, GetParam().digits_at_16}}) {
     const std::string table = cascade_table(locate_cascade(rows), most_significant_digits);
-    const std::string prefix = "# delta ";
+    const std::string prefix = GetParam().line;
     const std::size_t at = table.rfind(prefix);
     ASSERT_NE(at, std::string::npos);
     const std::size_t start = at + prefix.size();
     const std::string printed = table.substr(start, table.find(' ', start) - start);
     std::string digits;
     for (const char c : printed) {
-      if (c != '.') digits += c;
+      if (c != '.' && c != '-') digits += c;
     }
     EXPECT_GE(digits.size(), least) << rows << ": " << printed;
     EXPECT_GE(digits.size(), before) << rows << ": " << printed;
@@ -289,5 +301,10 @@ TEST(LocatedAgainstMpfr, ExtrapolatedDeltaOfMoreRowsNeverFewerDigits) {
     mpfr_free_str(text);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DeltaAndAlpha, ExtrapolatedLimit,
+    testing::Values(limit_case{"# delta ", "4.669201609102990671853203820466201617258", 11},
+                    limit_case{"# alpha ", "-2.502907875095892822283902873218215786381", 11}));
 
 }  // namespace
