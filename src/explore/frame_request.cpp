@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "explore/measure_body.h"
 #include "options/option_error.h"
 
 namespace {
@@ -52,6 +53,15 @@ void check_orbit_points(const sweep_options& options, const frame_limits& limits
   }
 }
 
+void check_measure_size(const sweep_options& options, const frame_limits& limits) {
+  const std::int64_t bound = measure_text_bound(options);
+  if (bound > limits.measure_bytes) {
+    throw option_error("--r-count: " + std::to_string(options.grid.size()) +
+                       " rows of up to " + std::to_string(bound) + " bytes, more than the " +
+                       std::to_string(limits.measure_bytes) + " a table may have");
+  }
+}
+
 }  // namespace
 
 sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
@@ -83,6 +93,7 @@ sweep_options measure_options(const query_parameters& parameters, std::int32_t t
   sweep_options options = parsed(arguments, threads);
   check_orbit_points(options, limits);
   check_steps(options, limits, "--r-count, --skip, --points");
+  check_measure_size(options, limits);
   return options;
 }
 
