@@ -4,7 +4,7 @@
 
 #include "sweep/grid.h"
 #include "sweep/run.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 namespace {
 
