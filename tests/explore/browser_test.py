@@ -746,6 +746,50 @@ class Explorer(unittest.TestCase):
                          if min(dark[x + 1]) > max(dark[x]) + 1 or max(dark[x + 1]) < min(dark[x]) - 1]
                 self.assertEqual([], apart)
 
+    def test_15_no_two_labels_overlap(self):
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        views = ["/", "/?from=3.5699456718&to=3.569945671800000001",
+                 "/?from=2.9&to=2.900000001&x-from=0.6551724&x-to=0.6551725"]
+        for width, height in SCREENS:
+            for address in views:
+                with self.subTest(screen=(width, height), view=address):
+                    self.set_viewport(width, height)
+                    self.assertEqual("ready", self.open(address))
+                    self.wait_for_measures()
+                    boxes = self.browser.execute_script(
+                        "return [...document.querySelectorAll('.tick, .axis-title')].map((t) => {"
+                        " const b = t.getBoundingClientRect();"
+                        " return {text: t.textContent, left: b.left, right: b.right,"
+                        " top: b.top, bottom: b.bottom}; })")
+                    overlapping = [(a["text"], b["text"]) for k, a in enumerate(boxes)
+                                   for b in boxes[k + 1:]
+                                   if a["left"] < b["right"] and b["left"] < a["right"]
+                                   and a["top"] < b["bottom"] and b["top"] < a["bottom"]]
+                    self.assertEqual([], overlapping)
+
+    def test_16_the_lambda_strip_scales_to_the_exponents_it_shows(self):
+        # Near the end of the cascade every exponent is within a few tenths
+        # of 0: the strip's range is theirs, so that the largest bar takes
+        # most of the strip, and 0 is in it.
+        self.assertEqual("ready", self.open("/?from=3.569&to=3.5695"))
+        self.wait_for_measures()
+        low, high, zero = self.module_value(
+            "lambda.js", "[m.currentMeasures().low, m.currentMeasures().high,"
+                         " m.currentMeasures().zeroY]")
+        values = self.module_value("lambda.js", "m.currentMeasures().rows.map((row) => row.value)")
+        finite = [value for value in values if value is not None and math.isfinite(value)]
+        self.assertTrue(low <= min(min(finite), 0) and max(max(finite), 0) <= high, (low, high))
+        extreme = max(finite, key=abs)
+        self.assertGreater(abs(extreme) / (high - low), 0.4, (extreme, low, high))
+        # Its bar on the screen, from the zero line most of the way to its end.
+        height = self.browser.execute_script("return document.getElementById('lambda').height")
+        y = zero - math.copysign(int(0.35 * (height - 1)), extreme)
+        pixel = self.browser.execute_script(
+            "return [...document.getElementById('lambda').getContext('2d')"
+            ".getImageData(arguments[0], arguments[1], 1, 1).data.slice(0, 3)]",
+            values.index(extreme), int(y))
+        self.assertNotEqual([255, 255, 255], pixel)
+
     @unittest.skipUnless(SCREENSHOTS, "no folder for the screenshots")
     def test_12_screenshots(self):
         """The README's pictures, at the viewports of 1280 x 720, 1400 x 1000
