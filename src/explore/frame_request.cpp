@@ -101,3 +101,9 @@ sweep_options orbit_options(const query_parameters& parameters, const frame_limi
   check_steps(options, limits, "--skip, --points");
   return options;
 }
+
+locate_options locate_request(const query_parameters& parameters) {
+  constexpr std::array<std::string_view, 5> allowed = {"cascade", "period", "from", "to",
+                                                       "digits"};
+  return locate_options_from(sweep_values(parameters, allowed, locate_option_values()));
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "explore/query.h"
+#include "locate/options.h"
 #include "sweep/options.h"
 
 struct frame_limits {
@@ -34,3 +35,8 @@ sweep_options measure_options(const query_parameters& parameters, std::int32_t t
 
 // The options of GET /orbit: r (required), x0, skip, points.
 sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits);
+
+// The locator's options for GET /locate: cascade, or period with from and
+// to, and digits, checked by the locator's own code, whose caps (row 20,
+// period 16) hold; the answer's deadline bounds the time.
+locate_options locate_request(const query_parameters& parameters);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <variant>
 #ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
@@ -28,11 +29,13 @@
 #include "explore/gzip_encoding.h"
 #include "explore/header_scan.h"
 #include "explore/host_check.h"
+#include "explore/locate_body.h"
 #include "explore/measure_body.h"
 #include "explore/orbit_body.h"
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "explore/request_check.h"
+#include "locate/located.h"
 #include "options/option_error.h"
 
 namespace asio = boost::asio;
@@ -60,7 +63,7 @@ constexpr std::string_view still_working = "HTTP/1.1 102 Processing\r\n\r\n";
 
 using response = http::response<http::string_body>;
 
-enum class frame_kind { density_text, counts, orbit, measure_text };
+enum class frame_kind { density_text, counts, orbit, measure_text, locate_text };
 
 // A frame's body, none when it was stopped, or why it could not be made.
 struct frame_result {
@@ -69,28 +72,41 @@ struct frame_result {
   bool gzipped = false;
 };
 
+frame_result gzipped(frame_result result, bool gzip, std::int32_t threads) {
+  if (gzip && result.body) {
+    if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads)) {
+      result.body = std::move(compressed);
+      result.gzipped = true;
+    }
+  }
+  return result;
+}
+
 // On a thread of the pool: what leaves it must not be an exception, which
 // would end the program.
-frame_result computed_frame(frame_kind kind, const sweep_options& options, bool gzip,
-                            std::int32_t threads, std::atomic<bool>& stop) {
+// The work a request asks for: the sweep's options or the locator's.
+using work = std::variant<sweep_options, locate_options>;
+
+frame_result computed_frame(frame_kind kind, const work& asked, bool gzip, std::int32_t threads,
+                            std::atomic<bool>& stop) {
   if (stop) return {};
   try {
-    frame_result result{kind == frame_kind::density_text ? density_text(options, stop)
-                        : kind == frame_kind::counts     ? density_counts(options, stop)
-                        : kind == frame_kind::measure_text ? measure_text(options, stop)
-                                                         : orbit_json(options, stop),
-                        {}};
-    if (gzip && result.body) {
-      if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads)) {
-        result.body = std::move(compressed);
-        result.gzipped = true;
-      }
+    if (kind == frame_kind::locate_text) {
+      return gzipped({located_text(std::get<locate_options>(asked), stop), {}}, gzip, threads);
     }
-    return result;
+    const auto& options = std::get<sweep_options>(asked);
+    return gzipped({kind == frame_kind::density_text ? density_text(options, stop)
+                    : kind == frame_kind::counts     ? density_counts(options, stop)
+                    : kind == frame_kind::measure_text ? measure_text(options, stop)
+                                                     : orbit_json(options, stop),
+                    {}},
+                   gzip, threads);
   } catch (const std::bad_alloc&) {
     return {std::nullopt, "out of memory"};
   } catch (const std::system_error& failure) {
     return {std::nullopt, "cannot start a thread: " + failure.code().message()};
+  } catch (const locate_failure& failure) {
+    return {std::nullopt, failure.what()};
   }
 }
 
@@ -264,23 +280,23 @@ class session : public std::enable_shared_from_this<session> {
           parse_target(absolute ? std::string_view(absolute->origin_form) : target_text);
       if (const page_file* file = find_page_file(target.path)) return send_file(*file);
       if (target.path == "/density") {
-        return compute(
-            frame_kind::density_text,
-            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
+        return compute(frame_kind::density_text, density_options(target.parameters, server_.settings.threads,
+                                                          server_.settings.limits));
       }
       if (target.path == "/counts") {
-        return compute(
-            frame_kind::counts,
-            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
+        return compute(frame_kind::counts, density_options(target.parameters, server_.settings.threads,
+                                                          server_.settings.limits));
       }
       if (target.path == "/measure") {
-        return compute(
-            frame_kind::measure_text,
-            measure_options(target.parameters, server_.settings.threads, server_.settings.limits));
+        return compute(frame_kind::measure_text, measure_options(target.parameters, server_.settings.threads,
+                                                          server_.settings.limits));
       }
       if (target.path == "/orbit") {
         return compute(frame_kind::orbit,
                        orbit_options(target.parameters, server_.settings.limits));
+      }
+      if (target.path == "/locate") {
+        return compute(frame_kind::locate_text, locate_request(target.parameters));
       }
       send_text(http::status::not_found, "no such page: " + target.path);
     } catch (const option_error& refused) {
@@ -288,7 +304,7 @@ class session : public std::enable_shared_from_this<session> {
     }
   }
 
-  void compute(frame_kind kind, sweep_options options) {
+  void compute(frame_kind kind, work options) {
     if (static_cast<int>(server_.running.size()) >= server_.settings.frames_in_flight) {
       return send_text(http::status::service_unavailable,
                        "busy: " + std::to_string(server_.running.size()) +
@@ -298,7 +314,10 @@ class session : public std::enable_shared_from_this<session> {
     stop_ = std::make_shared<std::atomic<bool>>(false);
     server_.running.insert(stop_);
     computing_ = true;
-    asio::thread_pool& pool = kind == frame_kind::orbit ? server_.orbit_pool : server_.pool;
+    // The locator works on one thread, as an orbit does.
+    asio::thread_pool& pool = kind == frame_kind::orbit || kind == frame_kind::locate_text
+                                  ? server_.orbit_pool
+                                  : server_.pool;
     timer_.expires_at(arrived_ + answer_time);
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec && self->computing_) self->not_ready();
@@ -334,10 +353,9 @@ class session : public std::enable_shared_from_this<session> {
       return send_text(http::status::service_unavailable, std::move(result.failure));
     }
     if (!result.body || *stop_) return close();
-    const char* type = kind == frame_kind::density_text ? "text/plain; charset=utf-8"
-                       : kind == frame_kind::counts     ? "application/octet-stream"
-                       : kind == frame_kind::measure_text ? "text/plain; charset=utf-8"
-                                                        : "application/json";
+    const char* type = kind == frame_kind::counts  ? "application/octet-stream"
+                       : kind == frame_kind::orbit ? "application/json"
+                                                   : "text/plain; charset=utf-8";
     send(http::status::ok, type, std::move(*result.body), result.gzipped);
   }
 

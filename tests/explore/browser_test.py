@@ -136,14 +136,15 @@ class Explorer(unittest.TestCase):
         """"refused", or "ready" once the picture is that of the view in the
         address at the diagram's size on the screen."""
         def settled(browser):
-            state, frame, address, size, canvas = browser.execute_script(
+            state, frame, address, size, canvas, layout = browser.execute_script(
                 "const canvas = document.getElementById('frame');"
                 "return [document.body.dataset.state, document.body.dataset.frame,"
                 " location.pathname + location.search, document.body.dataset.size,"
-                " `${canvas.width}x${canvas.height}`]")
+                " `${canvas.width}x${canvas.height}`, document.body.dataset.layout]")
             if state == "refused":
                 return state
-            if state == "ready" and frame == address and size == canvas:
+            # A window resized has its new frame asked for once the resizing pauses.
+            if state == "ready" and frame == address and size == canvas and layout is None:
                 global COLUMNS, ROWS
                 COLUMNS, ROWS = map(int, size.split("x"))
                 return state
@@ -687,7 +688,10 @@ class Explorer(unittest.TestCase):
 
     def screen_and_canvas(self, element_id, ratio):
         """What the screen shows where the canvas is, and the canvas's own
-        pixels, as images of the canvas's size."""
+        pixels, as images of the canvas's size.  The browser puts a box at a
+        fraction of a device pixel on a whole one, rounding either way: of
+        the crops a pixel apart around the box, the one that is the canvas,
+        else the middle one."""
         columns, rows, left, top, width, height, pixels = self.browser.execute_script(
             CANVAS_PIXELS, element_id)
         canvas = Image.frombytes("RGB", (columns, rows), base64.b64decode(pixels))
@@ -696,7 +700,10 @@ class Explorer(unittest.TestCase):
         # The canvas's box is as many CSS pixels as its own pixels hold at the ratio.
         self.assertEqual((columns, rows), (round(width * ratio), round(height * ratio)))
         x, y = round(left * ratio), round(top * ratio)
-        return screen.crop((x, y, x + columns, y + rows)), canvas
+        crops = [screen.crop((x + dx, y + dy, x + dx + columns, y + dy + rows))
+                 for dy in (0, -1, 1) for dx in (0, -1, 1)]
+        same = [crop for crop in crops if crop.tobytes() == canvas.tobytes()]
+        return (same or crops)[0], canvas
 
     def test_13_the_diagram_has_a_cell_for_each_device_pixel(self):
         self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
@@ -706,6 +713,7 @@ class Explorer(unittest.TestCase):
                     self.set_viewport(width, height, ratio)
                     self.assertEqual("ready", self.open("/"))
                     self.wait_for_measures()
+                    self.assertEqual("ready", self.wait_for_state())
                     # Every cell of the frame is a pixel on the screen: none
                     # dropped, none doubled, none blended with its neighbours.
                     for element_id in ("frame", "lambda"):
@@ -789,6 +797,74 @@ class Explorer(unittest.TestCase):
             ".getImageData(arguments[0], arguments[1], 1, 1).data.slice(0, 3)]",
             values.index(extreme), int(y))
         self.assertNotEqual([255, 255, 255], pixel)
+
+    def test_17_bounds_and_the_orbits_r_are_typed_as_exact_decimals(self):
+        self.assertEqual("ready", self.open("/"))
+        self.addCleanup(self.close_orbit)
+        typed = {"from": "3.9", "to": "3.900000000000000000123", "x-from": "0.25", "x-to": "0.75"}
+        for element_id, text in typed.items():
+            field = self.browser.find_element(By.ID, element_id)
+            field.clear()
+            field.send_keys(text)
+        self.browser.find_element(By.ID, "apply").click()
+        self.wait_for(lambda: self.view()["from"] == "3.9")
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(typed, {name: self.view()[name] for name in typed})
+        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
+        self.assertEqual(["3.9", "3.900000000000000000123"], [texts[0], texts[-1]])
+        self.check_picture_is_the_counts(self.view())
+        # The orbit of an r typed, not one a click can reach.
+        self.click_column(0, ROWS // 2)
+        self.wait_for_orbit(1000)
+        field = self.browser.find_element(By.ID, "orbit-r-text")
+        self.assertEqual("3.9", field.get_attribute("value"))
+        field.clear()
+        field.send_keys("3.8284271247461900976", Keys.ENTER)
+        self.wait_for(lambda: self.browser.find_element(By.ID, "orbit-r").text ==
+                      "3.8284271247461900976")
+        rows = self.wait_for_orbit(1000)
+        orbit = json.loads(self.fetch("/orbit", {"r": "3.8284271247461900976", "x0": "0.3",
+                                                 "skip": "1000", "points": "1000"}))
+        self.assertEqual(orbit["values"], [value for _, value in rows])
+        self.assertEqual([], self.console_errors())
+
+    def test_18_the_locators_marks_stand_at_their_r_and_copy_it(self):
+        self.assertEqual("ready", self.open("/"))
+        self.addCleanup(lambda: self.browser.execute_script(
+            "if (document.getElementById('marks-button').getAttribute('aria-pressed') === 'true')"
+            " document.getElementById('marks-button').click()"))
+        self.browser.find_element(By.ID, "marks-button").click()
+        self.wait_for(lambda: self.browser.execute_script("return document.body.dataset.marks"))
+        marks = self.browser.execute_script(
+            "return [...document.querySelectorAll('#marks .mark')].map((m) => {"
+            " const b = m.getBoundingClientRect();"
+            " return [m.dataset.r, m.textContent, (b.left + b.right) / 2]; })")
+        # The locator's own values: the cascade's and the period-3 window's.
+        located = self.fetch("/locate", {"cascade": "12"}).decode().splitlines()
+        onsets = [line.split("\t")[2] for line in located if not line.startswith("#")]
+        window = [line for line in self.fetch("/locate", {"period": "3", "from": "2.8", "to": "4"})
+                  .decode().splitlines() if not line.startswith("#")][0].split("\t")
+        rs = [r for r, _, _ in marks]
+        for r in onsets[1:] + [window[2], window[3]]:
+            self.assertIn(r, rs)
+        # Each at the middle of its r's column.
+        box = self.rectangle("overlay")
+        scale = (box["right"] - box["left"]) / COLUMNS
+        for r, label, middle in marks:
+            self.assertIn(r, label)
+            column = (Fraction(r) - Fraction("2.8")) / (Fraction(4) - Fraction("2.8")) * (COLUMNS - 1)
+            self.assertLess(abs(middle - (box["left"] + (float(column) + 0.5) * scale)), 1, r)
+        # A click copies the value.
+        self.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        mark = self.browser.find_element(By.CSS_SELECTOR, f'#marks .mark[data-r="{window[2]}"]')
+        mark.click()
+        self.wait_for(lambda: self.browser.find_element(By.ID, "readout").text.startswith(
+            f"copied r = {window[2]}"))
+        self.assertEqual(window[2], self.browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0])"))
+        self.assertEqual([], self.console_errors())
 
     @unittest.skipUnless(SCREENSHOTS, "no folder for the screenshots")
     def test_12_screenshots(self):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """logistic-map-explore as a process, spoken to over HTTP as a script would.
 
-    server_test.py [--smoke] [--gzip] [--rss-limit-mib N] --sweep COMMAND... --explore COMMAND...
+    server_test.py [--smoke] [--gzip] [--rss-limit-mib N] --sweep COMMAND... --locate COMMAND...
+                   --explore COMMAND...
 
 Each COMMAND is a program with the words before it that start it (an
 emulator).  --smoke runs the few cases that show the server answers on a
@@ -36,7 +37,8 @@ RSS_LIMIT_MIB = None
 if "--rss-limit-mib" in _arguments[:_arguments.index("--sweep")]:
     RSS_LIMIT_MIB = int(_arguments[_arguments.index("--rss-limit-mib") + 1])
 _arguments = _arguments[_arguments.index("--sweep"):]
-SWEEP = _arguments[1:_arguments.index("--explore")]
+SWEEP = _arguments[1:_arguments.index("--locate")]
+LOCATE = _arguments[_arguments.index("--locate") + 1:_arguments.index("--explore")]
 EXPLORE = _arguments[_arguments.index("--explore") + 1:]
 START_SECONDS = 120  # wine's first start makes its prefix
 # How long a case waits for what it expects (work under way, work stopped, an
@@ -272,6 +274,31 @@ class Answers(ServerCase):
         # A longer x0 leaves room for fewer rows.
         status, _, _ = self.server.get(target.replace("x0=0.3", "x0=0.30000") + "85162")
         self.assertEqual(400, status)
+
+    def test_locate_is_the_locators_bytes(self):
+        cases = [[("cascade", "6")], [("cascade", "3"), ("digits", "8")],
+                 [("period", "3"), ("from", "3.8"), ("to", "3.9")],
+                 [("period", "5"), ("from", "3.5"), ("to", "4"), ("digits", "12")]]
+        for options in cases:
+            with self.subTest(options=options):
+                status, kind, body = self.server.get("/locate?" + query(options))
+                run = subprocess.run(LOCATE + as_arguments(options), capture_output=True,
+                                     timeout=300)
+                self.assertEqual((200, "text/plain; charset=utf-8", 0),
+                                 (status, kind, run.returncode))
+                self.assertEqual(run.stdout.replace(b"\r\n", b"\n"), body)
+        # A refusal is the locator's own message, a parameter of another program's refused.
+        for options in [[("cascade", "21")], [("period", "3"), ("cascade", "2")], [("period", "x")],
+                        [("period", "17")], [("period", "3"), ("from", "3.9"), ("to", "3.8")]]:
+            with self.subTest(options=options):
+                status, _, body = self.server.get("/locate?" + query(options))
+                run = subprocess.run(LOCATE + as_arguments(options), capture_output=True,
+                                     timeout=300)
+                self.assertEqual(1, run.returncode)
+                self.assertEqual((400, run.stderr.decode().strip().removeprefix(
+                    "logistic-map-locate: ") + "\n"), (status, body.decode()))
+        status, _, body = self.server.get("/locate?cascade=3&points=5")
+        self.assertEqual((400, b"unknown parameter: points\n"), (status, body))
 
     def test_orbit_has_its_values_and_measures(self):
         status, kind, body = self.server.get("/orbit?r=3.5&x0=0.3&skip=1000&points=16")
@@ -519,6 +546,14 @@ class Load(ServerCase):
             self.wait_for_work()
             at_close = self.server.cpu_seconds()
         # A few milliseconds of work after the close, not the seconds left.
+        self.assertLess(self.server.wait_until_idle() - at_close, 0.5)
+
+    def test_a_deep_cascade_stops_once_its_client_goes(self):
+        # Row 20 of the cascade: tens of seconds of one processor.
+        with socket.create_connection((self.server.host, self.server.port)) as s:
+            s.sendall(self.server.request_line("/locate?cascade=20") + b"\r\n")
+            self.wait_for_work()
+            at_close = self.server.cpu_seconds()
         self.assertLess(self.server.wait_until_idle() - at_close, 0.5)
 
     def test_sigterm_during_a_long_orbit_ends_it_at_once(self):

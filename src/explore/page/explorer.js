@@ -9,6 +9,7 @@ import { arrived, currentDepth, goBack, record } from "./history.js";
 import { cancelDrag, listen } from "./input.js";
 import { currentMeasures, requestMeasures } from "./lambda.js";
 import { layOut } from "./layout.js";
+import { showMarks, toggleMarks } from "./marks.js";
 import { closeOrbit, currentOrbit, orbitTable, showAgain, showOrbit } from "./orbit.js";
 import {
   COLUMNS, DEFAULT_VIEW, ROWS, addressOf, sweepCommand, sweepOptions, viewFromAddress,
@@ -56,6 +57,7 @@ async function requestFrame() {
     showMessage("");
     drawFrame(view.exposure);
     drawAxes(asked);
+    showMarks(asked);
     if (fitSteps > 0) fitX("replace");
     // Ready once the new picture is on the screen: at the next frame the
     // browser paints.  The time from the zoom to then is kept for the tests.
@@ -104,10 +106,12 @@ function showWindow(next, how, fitStep = false) {
   }
 }
 
+// The fields of the window's bounds and the orbits' options, taken as the
+// texts typed: the address and the server read them exactly.
+const TYPED = ["from", "to", "xFrom", "xTo", "skip", "points", "x0"];
+
 function fillControls() {
-  elements.skip.value = view.skip;
-  elements.points.value = view.points;
-  elements.x0.value = view.x0;
+  for (const key of TYPED) elements[key].value = view[key];
   elements.exposure.value = view.exposure;
   elements.command.textContent = sweepCommand(view);
 }
@@ -180,7 +184,11 @@ function relayOut() {
 let relayOutTimer = null;
 function relayOutSoon() {
   clearTimeout(relayOutTimer);
-  relayOutTimer = setTimeout(relayOut, 100);
+  document.body.dataset.layout = "pending";
+  relayOutTimer = setTimeout(() => {
+    delete document.body.dataset.layout;
+    relayOut();
+  }, 100);
 }
 
 function orbitOpened() {
@@ -206,8 +214,8 @@ function zoom(cell, factor, fromWheel) {
 function listenToControls() {
   elements.controls.addEventListener("submit", (event) => {
     event.preventDefault();
-    show({ ...view, skip: elements.skip.value.trim(), points: elements.points.value.trim(),
-      x0: elements.x0.value.trim() }, "push");
+    const typed = Object.fromEntries(TYPED.map((key) => [key, elements[key].value.trim()]));
+    show({ ...view, ...typed }, "push");
   });
   elements.exposure.addEventListener("input", () => {
     view = { ...view, exposure: elements.exposure.value };
@@ -217,6 +225,7 @@ function listenToControls() {
   elements.back.addEventListener("click", goBack);
   elements.reset.addEventListener("click", () => show({ ...DEFAULT_VIEW }, "push"));
   elements.fitX.addEventListener("click", startFit);
+  elements.marksButton.addEventListener("click", () => toggleMarks(currentFrame() ? currentFrame().view : view));
   elements.copy.addEventListener("click", async () => {
     try {
       await navigator.clipboard.writeText(sweepCommand(view));
@@ -253,6 +262,7 @@ function listenToKeys() {
       Home: () => show({ ...DEFAULT_VIEW }, "push"),
       Escape: cancelDrag,
       f: startFit,
+      m: () => toggleMarks(currentFrame() ? currentFrame().view : view),
     };
     const action = keys[event.key];
     if (!action) return;
