@@ -99,7 +99,7 @@ def check_diagnostics(source, program, name, refused, writing):
             failures.append(f"{' '.join(arguments)}: '{message}' is not in DIAGNOSTICS")
 
 
-def test_packages(source):
+def listed_packages(source):
     """scripts/test-packages: each package with the stages that need it (none: every stage)."""
     packages = {}
     with open(os.path.join(source, "scripts", "test-packages")) as listing:
@@ -118,11 +118,12 @@ def run_packages(source):
 
 
 def pages(source):
-    return [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "doc", "*.md")))
+    return [os.path.join(source, "README.md"),
+            *sorted(glob.glob(os.path.join(source, "doc", "*.md")))]
 
 
 def check_tools(source):
-    packages = test_packages(source)
+    packages = listed_packages(source)
     stages = [line.split()[0] for line in
               subprocess.run(["bash", os.path.join(source, "scripts", "test"), "--list"],
                              capture_output=True, text=True, check=True).stdout.splitlines()]
@@ -135,7 +136,8 @@ def check_tools(source):
     if table != stages:
         failures.append(f"testing.md's stages {table} are not scripts/test --list's {stages}")
     # The pages' examples run in the stage test.
-    examples = {package for package, needed_by in packages.items() if not needed_by or "test" in needed_by}
+    examples = {package for package, needed_by in packages.items()
+                if not needed_by or "test" in needed_by}
     known = set(packages) | run_packages(source)
     for path in pages(source):
         with open(path) as page:
