@@ -65,14 +65,18 @@ run_case() {
 }
 
 dialogue='r = x0 = n = x3 = 0.606537'
+# The compiler by the first name CMake looks for, as a user's build (and the
+# checkout's own) finds it on Debian.
+compiler=g++
+command -v c++ >/dev/null 2>&1 && compiler=c++
 # The build's last step links a program, or the Python module where pybind11 is found.
-run_case with_make "cmake g++ make" 0 "$dialogue" '^\[100%\] Linking CXX (executable|shared module)'
+run_case with_make "cmake $compiler make" 0 "$dialogue" '^\[100%\] Linking CXX (executable|shared module)'
 run_case built_with_make "cmake make" 0 "$dialogue" "" built
 if command -v ninja >/dev/null 2>&1; then
-  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
+  run_case with_ninja "cmake $compiler ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
   run_case built_with_ninja "cmake ninja" 0 "$dialogue" "" built
 fi
 run_case without_compiler "cmake make" 1 "" '^logistic-map: missing a C\+\+20 compiler'
-run_case without_make_or_ninja "cmake g++" 1 "" '^logistic-map: missing ninja;'
-run_case without_cmake "g++ make" 1 "" '^logistic-map: missing CMake 3\.25 or later'
+run_case without_make_or_ninja "cmake $compiler" 1 "" '^logistic-map: missing ninja;'
+run_case without_cmake "$compiler make" 1 "" '^logistic-map: missing CMake 3\.25 or later'
 ((failures == 0))
