@@ -17,7 +17,8 @@ tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$scrat
 basic_tools="bash env cat dirname id mktemp rm sed getconf as ld ar ranlib"
 # The compiler cache of the test command, where it set one: these builds
 # compile the checkout's sources with the checkout's options, so the cache
-# gives back what its own build compiled.  Every case keeps its own tools.
+# gives the ninja build what the checkout's own build compiled.  Every case
+# keeps its own tools.
 cache_tools=""
 cache_environment=()
 if [[ ${CMAKE_CXX_COMPILER_LAUNCHER:-} == ccache && -n ${CCACHE_DIR:-} ]] &&
