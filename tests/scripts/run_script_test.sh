@@ -15,18 +15,6 @@ mkdir -p "$scratch/tree"
 tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$scratch/tree" -xf -
 
 basic_tools="bash env cat dirname id mktemp rm sed getconf as ld ar ranlib"
-# The compiler cache of the test command, where it set one: these builds
-# compile the checkout's sources with the checkout's options, so the cache
-# gives the ninja build what the checkout's own build compiled.  Every case
-# keeps its own tools.
-cache_tools=""
-cache_environment=()
-if [[ ${CMAKE_CXX_COMPILER_LAUNCHER:-} == ccache && -n ${CCACHE_DIR:-} ]] &&
-   command -v ccache >/dev/null 2>&1; then
-  cache_tools=ccache
-  cache_environment=(CMAKE_CXX_COMPILER_LAUNCHER=ccache "CCACHE_DIR=$CCACHE_DIR"
-    "CCACHE_BASEDIR=${CCACHE_BASEDIR:-}")
-fi
 failures=0
 
 # run_case NAME TOOLS EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR_PATTERN [BUILD]
@@ -36,13 +24,12 @@ run_case() {
   local name=$1 tools=$2 expected_status=$3 expected_stdout=$4 expected_stderr=$5 build=${6:-fresh}
   local bin="$scratch/$name.bin" tool status=0
   mkdir -p "$bin"
-  for tool in $basic_tools $cache_tools $tools; do
+  for tool in $basic_tools $tools; do
     ln -s "$(command -v "$tool")" "$bin/$tool"
   done
   [[ $build == built ]] || rm -rf "$scratch/tree/build"
-  printf '2.5 0.5 3\n' |
-    env -i HOME="$HOME" PATH="$bin" CMAKE_BUILD_PARALLEL_LEVEL=2 "${cache_environment[@]}" \
-      "$scratch/tree/scripts/run" >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
+  printf '2.5 0.5 3\n' | env -i HOME="$HOME" PATH="$bin" CMAKE_BUILD_PARALLEL_LEVEL=2 \
+    "$scratch/tree/scripts/run" >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
   local stdout
   stdout=$(cat "$scratch/$name.out")
   # A failure is one line on standard error, before anything is built.
@@ -66,18 +53,14 @@ run_case() {
 }
 
 dialogue='r = x0 = n = x3 = 0.606537'
-# The compiler by the first name CMake looks for, as a user's build (and the
-# checkout's own) finds it on Debian.
-compiler=g++
-command -v c++ >/dev/null 2>&1 && compiler=c++
 # The build's last step links a program, or the Python module where pybind11 is found.
-run_case with_make "cmake $compiler make" 0 "$dialogue" '^\[100%\] Linking CXX (executable|shared module)'
+run_case with_make "cmake g++ make" 0 "$dialogue" '^\[100%\] Linking CXX (executable|shared module)'
 run_case built_with_make "cmake make" 0 "$dialogue" "" built
 if command -v ninja >/dev/null 2>&1; then
-  run_case with_ninja "cmake $compiler ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
+  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
   run_case built_with_ninja "cmake ninja" 0 "$dialogue" "" built
 fi
 run_case without_compiler "cmake make" 1 "" '^logistic-map: missing a C\+\+20 compiler'
-run_case without_make_or_ninja "cmake $compiler" 1 "" '^logistic-map: missing ninja;'
-run_case without_cmake "$compiler make" 1 "" '^logistic-map: missing CMake 3\.25 or later'
+run_case without_make_or_ninja "cmake g++" 1 "" '^logistic-map: missing ninja;'
+run_case without_cmake "g++ make" 1 "" '^logistic-map: missing CMake 3\.25 or later'
 ((failures == 0))
