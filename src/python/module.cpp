@@ -116,7 +116,7 @@ value that cannot be enclosed.)";
 
 }  // namespace
 
-PYBIND11_MODULE(logistic_map, m) {
+PYBIND11_MODULE(_native, m) {
   m.doc() = module_doc;
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
