@@ -95,6 +95,7 @@ refused=(
   "$recorder|--size 300x135|bifurcation: --size: too small for the plot and its labels: 300x135"
   "$recorder|--format pdf --font-size 0|bifurcation: --font-size: not a size in points from 1 to 72: 0"
   "$recorder|--font-size 8pt|bifurcation: --font-size: not a size in points from 1 to 72: 8pt"
+  "$recorder|--format pdf --font-size 40|bifurcation: --font-size: too large for the page: 40"
   "$recorder|--title|bifurcation: --title: missing argument"
   "$recorder|--xlabel a"$'\e'"[2J|bifurcation: --xlabel: a control character in the text: a\\x1b[2J"
   "$recorder|--colorbar-label a"$'\x7f'"b|bifurcation: --colorbar-label: a control character in the text: a\\x7fb"
