@@ -199,7 +199,7 @@ function(expect_diagram bin emulator scratch)
   file(REMOVE "${scratch}/diagram.tsv" "${scratch}/diagram.png")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LOGISTIC_MAP_SWEEP
       "${bin}/logistic-map-bifurcation" --from 3 --to 4 --r-count 4 --skip 999 --points 1
-      --out "${scratch}/diagram"
+      --table "${scratch}/diagram.tsv" --out "${scratch}/diagram"
     RESULT_VARIABLE status ERROR_VARIABLE err)
   execute_process(COMMAND "${bin}/logistic-map-sweep" --from 3 --to 4 --r-count 4 --skip 999
     --points 1 OUTPUT_VARIABLE table)

@@ -16,17 +16,17 @@ from logistic_map._native import *  # noqa: F401,F403 (each function the module 
 __doc__ = _native.__doc__
 
 # The programs' options and the arguments that give them.
-ARGUMENT_OF_OPTION = {
+_ARGUMENT_OF_OPTION = {
     "--r": "r", "--from": "r_from", "--to": "r_to", "--r-count": "r_count", "--x0": "x0",
     "--skip": "skip", "--points": "points", "--threads": "threads", "--density": "cells",
     "--x-from": "x_from", "--x-to": "x_to", "--cascade": "cascade", "--period": "period",
     "--digits": "digits",
 }
-OPTION = re.compile(r"--[a-z][a-z0-9-]*")
+_OPTION = re.compile(r"--[a-z][a-z0-9-]*")
 
 
 def _renamed(message):
-    return OPTION.sub(lambda m: ARGUMENT_OF_OPTION.get(m.group(0), m.group(0)), message)
+    return _OPTION.sub(lambda m: _ARGUMENT_OF_OPTION.get(m.group(0), m.group(0)), message)
 
 
 def _call(function, **arguments):
