@@ -19,7 +19,7 @@
 
 #include "explore/server.h"
 #include "extended/floating_point_environment.h"
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 
 namespace {
 

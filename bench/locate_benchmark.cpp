@@ -8,7 +8,7 @@
 #include "locate/cascade.h"
 #include "locate/real_arithmetic.h"
 #include "locate/windows.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "ratio_reporter.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "sweep/options.h"
 #include "sweep/orbit.h"
 #include "sweep/run.h"
-#include "sweep/text_sink.h"
-#include "sweep/whole_real.h"
+#include "runtime/text_sink.h"
+#include "text/whole_real.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "map/logistic_map.h"
-#include "map/result_line.h"
-#include "reader/number_reader.h"
+#include "text/result_line.h"
+#include "text/number_reader.h"
 
 namespace {
 constexpr const char* program_name = "logistic-map";

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "reader/char_source.h"
+#include "text/char_source.h"
 
 // Asks for r, x0 and n on out, reads them from in, iterates the map and
 // writes the result line.  A failed read is reported on err and skips the

@@ -5,7 +5,7 @@
 
 #include "dialogue/dialogue.h"
 #include "extended/floating_point_environment.h"
-#include "reader/char_source.h"
+#include "text/char_source.h"
 
 int main() {
   establish_floating_point_environment();

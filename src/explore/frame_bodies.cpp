@@ -6,7 +6,7 @@
 
 #include "sweep/density.h"
 #include "sweep/run.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 namespace {
 

@@ -3,31 +3,25 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 #include "options/option_error.h"
 
 namespace {
 
-// The sweep's arguments from the parameters, --name=value each, so that no
-// value is ever taken for an option; a name outside allowed is refused.
+// The sweep's options from the parameters, each by its name with the dashes
+// before it, so that a value is never taken for an option; a name outside
+// allowed is refused.
 template <std::size_t count>
-std::vector<std::string> sweep_arguments(const query_parameters& parameters,
-                                         const std::array<std::string_view, count>& allowed) {
-  std::vector<std::string> arguments;
+option_values sweep_values(const query_parameters& parameters,
+                           const std::array<std::string_view, count>& allowed,
+                           option_values values = sweep_option_values()) {
   for (const auto& [name, value] : parameters) {
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
       throw option_error("unknown parameter: " + name);
     }
-    arguments.push_back("--" + name + "=" + value);
+    values.set("--" + name, value);
   }
-  return arguments;
-}
-
-sweep_options parsed(const std::vector<std::string>& arguments, std::int32_t threads) {
-  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  // Without -h among them there is always a value.
-  return *parse_sweep_options(views, threads);
+  return values;
 }
 
 void check_steps(const sweep_options& options, const frame_limits& limits, std::string_view names) {
@@ -58,10 +52,9 @@ sweep_options density_options(const query_parameters& parameters, std::int32_t t
                               const frame_limits& limits) {
   constexpr std::array<std::string_view, 10> allowed = {
       "from", "to", "r-count", "steps", "x0", "skip", "points", "density", "x-from", "x-to"};
-  std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
-  arguments.insert(arguments.begin(), "--density=" + std::string(default_density));
-  arguments.push_back("--threads=" + std::to_string(threads));
-  sweep_options options = parsed(arguments, threads);
+  option_values frame = sweep_option_values();
+  frame.set("--density", default_density);
+  sweep_options options = sweep_options_from(sweep_values(parameters, allowed, frame), threads);
   const std::int64_t cells = std::int64_t{options.density->columns} * options.density->rows;
   if (cells > limits.cells) {
     throw option_error("--density: " + std::to_string(options.density->columns) + "x" +
@@ -77,10 +70,9 @@ sweep_options measure_options(const query_parameters& parameters, std::int32_t t
                               const frame_limits& limits) {
   constexpr std::array<std::string_view, 8> allowed = {"from", "to",     "r-count", "steps",
                                                        "x0",   "skip",   "points",  "digits"};
-  std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
-  arguments.push_back("--measure");
-  arguments.push_back("--threads=" + std::to_string(threads));
-  sweep_options options = parsed(arguments, threads);
+  option_values values = sweep_values(parameters, allowed);
+  values.set_flag("--measure");
+  sweep_options options = sweep_options_from(values, threads);
   check_orbit_points(options, limits);
   check_steps(options, limits, "--r-count, --skip, --points");
   return options;
@@ -88,12 +80,12 @@ sweep_options measure_options(const query_parameters& parameters, std::int32_t t
 
 sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits) {
   constexpr std::array<std::string_view, 4> allowed = {"r", "x0", "skip", "points"};
-  std::vector<std::string> arguments = sweep_arguments(parameters, allowed);
+  const option_values values = sweep_values(parameters, allowed);
   if (std::none_of(parameters.begin(), parameters.end(),
                    [](const auto& parameter) { return parameter.first == "r"; })) {
     throw option_error("--r: missing");
   }
-  const sweep_options options = parsed(arguments, 1);
+  const sweep_options options = sweep_options_from(values, 1);
   check_orbit_points(options, limits);
   check_steps(options, limits, "--skip, --points");
   return options;

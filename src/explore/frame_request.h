@@ -1,6 +1,6 @@
 // A request for a frame of the diagram or for an orbit, checked by the
 // sweep's own option code: its parameters carry the sweep's option names,
-// each name=value read as --name=value, so a bad value gets the sweep's
+// each name=value the value of --name, so a bad value gets the sweep's
 // message.  Then the caps on the work one request may cause.
 #pragma once
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "sweep/run.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 namespace {
 

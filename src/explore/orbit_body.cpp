@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "map/logistic_map.h"
-#include "map/result_line.h"
+#include "text/result_line.h"
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
-#include "measure/significant_text.h"
-#include "sweep/whole_real.h"
+#include "text/significant_text.h"
+#include "text/whole_real.h"
 
 namespace {
 

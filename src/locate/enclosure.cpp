@@ -4,7 +4,7 @@
 #include <array>
 
 #include "locate/real_arithmetic.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 
 int shared_digit_count(enclosure e, int most_digits) {
   for (int digits = most_digits; digits >= 1; --digits) {

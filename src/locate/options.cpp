@@ -1,16 +1,14 @@
 #include "locate/options.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <string>
 
 #include "locate/cascade.h"
 #include "locate/real_arithmetic.h"
 #include "locate/windows.h"
-#include "measure/significant_text.h"
-#include "reader/char_source.h"
-#include "reader/number_reader.h"
+#include "options/option_checks.h"
+#include "options/option_error.h"
+#include "text/significant_text.h"
 
 const std::string_view locate_usage =
     "Usage: logistic-map-locate --cascade K [--digits D]\n"
@@ -22,101 +20,48 @@ const std::string_view locate_usage =
 namespace {
 
 enum option_id { cascade, period, from, to, digits, option_count };
-constexpr std::array<std::string_view, option_count> option_names = {"--cascade", "--period",
-                                                                     "--from", "--to", "--digits"};
-using option_texts = std::array<std::optional<std::string_view>, option_count>;
+constexpr std::array<option_spec, option_count> option_table = {
+    {{"--cascade"}, {"--period"}, {"--from"}, {"--to"}, {"--digits"}}};
 
-[[noreturn]] void refuse(std::string_view name, std::string_view what, std::string_view text) {
-  throw locate_option_error(std::string(name) + ": " + std::string(what) + ": " +
-                            std::string(text));
-}
-
-// Each option once, as --name value or --name=value.
-option_texts read_arguments(std::span<const std::string_view> arguments, bool& help) {
-  option_texts texts{};
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    std::string_view name = arguments[k];
-    std::optional<std::string_view> value;
-    if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    if (name == "-h" || name == "--help") {
-      help = true;
-      return texts;
-    }
-    const auto known = std::find(option_names.begin(), option_names.end(), name);
-    if (known == option_names.end()) {
-      throw locate_option_error("unknown option: " + std::string(name));
-    }
-    if (!value) {
-      if (k + 1 == arguments.size()) {
-        throw locate_option_error(std::string(name) + ": missing argument");
-      }
-      value = arguments[++k];
-    }
-    texts[static_cast<std::size_t>(known - option_names.begin())] = value;
-  }
-  return texts;
-}
-
-// A whole number from least to most in decimal digits.
-int checked_count(option_id id, std::string_view text, int least, int most) {
-  const std::string_view name = option_names[id];
-  if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= '0' && c <= '9'; })) {
-    refuse(name, "not a number", text);
-  }
-  std::int64_t value = 0;
-  for (const char c : text) value = std::min<std::int64_t>(value * 10 + (c - '0'), most + 1);
-  if (value < least || value > most) {
-    std::string range("not from ");
-    range.append(std::to_string(least)).append(" to ").append(std::to_string(most));
-    refuse(name, range, text);
-  }
-  return static_cast<int>(value);
-}
-
-// The program's own reader, which must take the whole text.
-extended_real checked_real(option_id id, std::string_view text) {
-  string_source in(text);
-  const real_read got = read_real(in);
-  const bool whole = !text.empty() && text.front() != ' ' && text.front() != '\t' &&
-                     in.rest().empty();
-  if (got.failure == read_failure::out_of_range) refuse(option_names[id], "out of range", text);
-  if (!whole || got.failure != read_failure::none) refuse(option_names[id], "not a number", text);
-  return got.value;
+int checked_int(option_id id, std::string_view text, int least, int most) {
+  return static_cast<int>(checked_count(option_table[id].name, text, least, most));
 }
 
 }  // namespace
 
+option_values locate_option_values() { return option_values(option_table); }
+
 std::optional<locate_options> parse_locate_options(std::span<const std::string_view> arguments) {
-  bool help = false;
-  const option_texts texts = read_arguments(arguments, help);
-  if (help) return std::nullopt;
-  if (texts[cascade] && texts[period]) throw locate_option_error("--cascade, --period: not both");
-  if (!texts[cascade] && !texts[period]) {
-    throw locate_option_error("--cascade or --period: one is needed");
+  const std::optional<option_values> given = read_command_line(arguments, option_table);
+  if (!given) return std::nullopt;
+  return locate_options_from(*given);
+}
+
+locate_options locate_options_from(const option_values& texts) {
+  if (texts.given(cascade) && texts.given(period)) {
+    throw option_error("--cascade, --period: not both");
   }
-  if (texts[cascade] && (texts[from] || texts[to])) {
-    throw locate_option_error("--from, --to: only with --period");
+  if (!texts.given(cascade) && !texts.given(period)) {
+    throw option_error("--cascade or --period: one is needed");
+  }
+  if (texts.given(cascade) && (texts.given(from) || texts.given(to))) {
+    throw option_error("--from, --to: only with --period");
   }
   locate_options options;
-  if (texts[cascade]) {
-    options.cascade = checked_count(cascade, *texts[cascade], 0, deepest_cascade_row);
+  if (texts.given(cascade)) {
+    options.cascade = checked_int(cascade, *texts[cascade], 0, deepest_cascade_row);
   } else {
-    options.period = checked_count(period, *texts[period], 1, longest_window_period);
+    options.period = checked_int(period, *texts[period], 1, longest_window_period);
     const std::string_view low = texts[from].value_or("1");
     const std::string_view high = texts[to].value_or("4");
-    options.from = checked_real(from, low);
-    options.to = checked_real(to, high);
+    options.from = checked_real("--from", low);
+    options.to = checked_real("--to", high);
     if (less(options.to, options.from)) {
-      throw locate_option_error("--to is below --from: " + std::string(high) + " < " +
-                                std::string(low));
+      throw option_error("--to is below --from: " + std::string(high) + " < " + std::string(low));
     }
   }
-  if (texts[digits]) {
-    options.digits = checked_count(digits, *texts[digits], 1, most_significant_digits);
+  if (texts.given(digits)) {
+    options.digits = checked_int(digits, *texts[digits], 1, most_significant_digits);
   }
   return options;
 }

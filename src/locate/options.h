@@ -1,20 +1,15 @@
 // The command line of logistic-map-locate: the cascade to a depth, or the
 // windows of one period in a range of r, and the most digits to print.
 // Every option is checked before any work starts; each refusal throws
-// locate_option_error, whose text is the whole line after the program's name.
+// option_error, whose text is the whole line after the program's name.
 #pragma once
 
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
 #include "extended/real.h"
-
-class locate_option_error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+#include "options/option_values.h"
 
 struct locate_options {
   std::optional<int> cascade;  // the deepest row k
@@ -26,5 +21,12 @@ struct locate_options {
 
 // No value when the arguments ask for the usage (-h, --help).
 std::optional<locate_options> parse_locate_options(std::span<const std::string_view> arguments);
+
+// None of the locator's options given yet, for a caller that sets them by
+// name ("--period"), as the module does.
+option_values locate_option_values();
+
+// The options from their texts, checked as parse_locate_options checks them.
+locate_options locate_options_from(const option_values& texts);
 
 extern const std::string_view locate_usage;

@@ -12,7 +12,7 @@
 #include "extended/rounding.h"
 #include "measure/fixed_log.h"
 #include "measure/multiword.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "measure/wide_fixed.h"
 
 namespace {

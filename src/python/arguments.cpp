@@ -1,34 +1,24 @@
 #include "python/arguments.h"
 
 #include <string>
-#include <vector>
 
 #include "python/python_values.h"
-#include "sweep/processor_count.h"
-
-namespace py = pybind11;
+#include "runtime/processor_count.h"
 
 namespace {
-// --name=text: a text that starts with a dash is never taken for an option.
-std::vector<std::string> option_arguments(const std::vector<python_option>& options) {
-  std::vector<std::string> arguments;
+// Each keyword given, as the text of its option; None leaves the default.
+option_values with_values(option_values values, const std::vector<python_option>& options) {
   for (const auto& [name, value] : options) {
-    if (value.is_none()) continue;
-    arguments.push_back("--" + std::string(name) + "=" + argument_text(value));
+    if (!value.is_none()) values.set("--" + std::string(name), argument_text(value));
   }
-  return arguments;
+  return values;
 }
 }  // namespace
 
 sweep_options python_sweep_options(const std::vector<python_option>& options) {
-  const std::vector<std::string> arguments = option_arguments(options);
-  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  // Without -h among them there is always a value.
-  return *parse_sweep_options(views, available_processors());
+  return sweep_options_from(with_values(sweep_option_values(), options), available_processors());
 }
 
 locate_options python_locate_options(const std::vector<python_option>& options) {
-  const std::vector<std::string> arguments = option_arguments(options);
-  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-  return *parse_locate_options(views);
+  return locate_options_from(with_values(locate_option_values(), options));
 }

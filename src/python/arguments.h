@@ -1,6 +1,7 @@
-// The module's keyword arguments as the programs' options: each read by the
-// program's own parser as --name=text, so that a bad one is refused with the
-// program's message, which the module raises as ValueError.
+// The module's keyword arguments as the programs' options: each the text of
+// the program's option of that name, checked by the program's own code, so
+// that a bad one is refused with the program's message, which the module
+// raises as ValueError.
 #pragma once
 
 #include <string_view>
@@ -17,8 +18,8 @@
 // all the processors this process may use).
 using python_option = std::pair<std::string_view, pybind11::handle>;
 
-// Throws option_error as the sweep's parser does.
+// Throws option_error for the first option the sweep refuses.
 sweep_options python_sweep_options(const std::vector<python_option>& options);
 
-// Throws locate_option_error as the locator's parser does.
+// Throws option_error for the first option the locator refuses.
 locate_options python_locate_options(const std::vector<python_option>& options);

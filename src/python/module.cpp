@@ -123,8 +123,6 @@ PYBIND11_MODULE(_native, m) {
       if (failure) std::rethrow_exception(failure);
     } catch (const option_error& refused) {
       PyErr_SetString(PyExc_ValueError, refused.what());
-    } catch (const locate_option_error& refused) {
-      PyErr_SetString(PyExc_ValueError, refused.what());
     }
   });
 

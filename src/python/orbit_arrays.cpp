@@ -12,7 +12,7 @@
 #include "measure/measure.h"
 #include "python/python_values.h"
 #include "python/released_work.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 namespace py = pybind11;
 

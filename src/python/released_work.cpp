@@ -6,7 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "sweep/worker_threads.h"
+#include "runtime/worker_threads.h"
 
 namespace py = pybind11;
 

@@ -21,7 +21,7 @@
 
 #include "extended/wide_multiply.h"
 #include "sweep/options.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 // The row of x, or none.  Inline: it is called for every point, and an
 // optional returned through memory costs more than the computation.

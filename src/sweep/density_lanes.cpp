@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "map/lanes.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 namespace {
 

@@ -58,8 +58,8 @@ std::int64_t in_units(const decimal_parts& parts, int decimals) {
 }
 
 // The magnitude in units of 10^-decimals, decimals at least its fraction's length.
-uint128 wide_units(const decimal_parts& parts, int decimals) {
-  uint128 units;
+small_big_integer wide_units(const decimal_parts& parts, int decimals) {
+  small_big_integer units;
   for (const char c : parts.whole) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
   for (const char c : parts.fraction) units.multiply_add(10, static_cast<std::uint32_t>(c - '0'));
   for (auto k = static_cast<int>(parts.fraction.size()); k < decimals; ++k)
@@ -70,26 +70,31 @@ uint128 wide_units(const decimal_parts& parts, int decimals) {
 // A sign and a magnitude, the sign off for zero.
 struct signed_units {
   bool negative;
-  uint128 magnitude;
+  small_big_integer magnitude;
 };
 
 signed_units signed_in_units(const decimal_parts& parts, int decimals) {
-  const uint128 magnitude = wide_units(parts, decimals);
+  const small_big_integer magnitude = wide_units(parts, decimals);
   return {parts.negative && !magnitude.is_zero(), magnitude};
 }
 
 bool less(const signed_units& a, const signed_units& b) {
   if (a.negative != b.negative) return a.negative;
-  return a.negative ? b.magnitude < a.magnitude : a.magnitude < b.magnitude;
+  return a.negative ? compare(b.magnitude, a.magnitude) < 0 : compare(a.magnitude, b.magnitude) < 0;
 }
 
 // to - from, for to >= from.
-uint128 difference(const signed_units& to, const signed_units& from) {
-  uint128 result = to.magnitude;
-  if (to.negative != from.negative) return result += from.magnitude;  // to >= 0 > from
-  if (!to.negative) return result -= from.magnitude;
-  result = from.magnitude;
-  return result -= to.magnitude;
+small_big_integer difference(const signed_units& to, const signed_units& from) {
+  small_big_integer result = to.magnitude;
+  if (to.negative != from.negative) {
+    result.add(from.magnitude);  // to >= 0 > from
+  } else if (!to.negative) {
+    result.subtract(from.magnitude);
+  } else {
+    result = from.magnitude;
+    result.subtract(to.magnitude);
+  }
+  return result;
 }
 
 // "--from, --to", or the one name that gave both ends.
@@ -155,20 +160,21 @@ r_grid::r_grid(std::string_view from, std::string_view to, std::int32_t steps,
 
 std::string r_grid::text(std::int32_t i) const {
   // numerator = from * (K - 1) + i * (to - from), in sign and magnitude.
-  uint128 from_part = from_units_;
+  small_big_integer from_part = from_units_;
   from_part.multiply_add(intervals_, 0);
-  uint128 numerator = span_units_;
+  small_big_integer numerator = span_units_;
   numerator.multiply_add(static_cast<std::uint32_t>(i), 0);
   bool negative = false;
   if (!from_negative_) {
-    numerator += from_part;
-  } else if (numerator < from_part) {
+    numerator.add(from_part);
+  } else if (compare(numerator, from_part) < 0) {
     negative = true;
-    numerator = from_part -= numerator;
+    from_part.subtract(numerator);
+    numerator = from_part;
   } else {
-    numerator -= from_part;
+    numerator.subtract(from_part);
   }
-  std::uint64_t rest = numerator.divide(intervals_);  // numerator now holds the units
+  std::uint64_t rest = numerator.divide_with_remainder(intervals_);  // numerator now holds the units
 
   // The fraction: the units' last decimals_ digits, then the long division's
   // next extra_decimals_ digits, without trailing zeros.

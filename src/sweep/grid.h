@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "sweep/uint128.h"
+#include "text/big_integer.h"
 
 // The two ends of a range given as decimal numbers without exponent, in
 // units of 10^-decimals, decimals the longer fraction of the two.
@@ -54,8 +54,8 @@ class r_grid {
   // The ends in units of 10^-decimals_: from as sign and magnitude, and
   // to - from, which is never negative.
   bool from_negative_;
-  uint128 from_units_;
-  uint128 span_units_;
+  small_big_integer from_units_;
+  small_big_integer span_units_;
   int decimals_;
   std::uint32_t intervals_;  // K - 1, or 1 for a single value
   int extra_decimals_;       // e, 0 for a single value

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "extended/real.h"
+#include "options/option_values.h"
 #include "sweep/density_window.h"
 #include "sweep/grid.h"
 
@@ -51,6 +52,13 @@ struct sweep_options {
 // --threads not given.  Throws option_error for the first option refused.
 std::optional<sweep_options> parse_sweep_options(std::span<const std::string_view> arguments,
                                                  std::int32_t default_threads);
+
+// None of the sweep's options given yet, for a caller that sets them by
+// name ("--r-count"), as the explorer's requests and the module do.
+option_values sweep_option_values();
+
+// The options from their texts, checked as parse_sweep_options checks them.
+sweep_options sweep_options_from(const option_values& texts, std::int32_t default_threads);
 
 // For -h and --help.
 extern const std::string_view sweep_usage;

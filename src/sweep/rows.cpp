@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "map/result_line.h"
+#include "text/result_line.h"
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 
 char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,
                  std::span<const extended_real> values, int digits) {

@@ -8,7 +8,7 @@
 
 #include "map/lanes.h"
 #include "sweep/rows.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "sweep/density_lanes.h"
 #include "sweep/orbit.h"
 #include "sweep/positions.h"
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 #include "sweep/rows.h"
 #include "sweep/rows_in_lanes.h"
-#include "sweep/whole_real.h"
-#include "sweep/worker_threads.h"
+#include "text/whole_real.h"
+#include "runtime/worker_threads.h"
 
 namespace {
 

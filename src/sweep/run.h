@@ -8,7 +8,7 @@
 
 #include "sweep/density.h"
 #include "sweep/options.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 // The table's blocks in flight, as the man page gives them: blocks of 256
 // KiB, 4 to 8 for each worker, but for no more workers than the processors

@@ -21,10 +21,10 @@
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "map/logistic_map.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "options/option_error.h"
 #include "sweep/test_support.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 #ifdef LOGISTIC_MAP_HAVE_ZLIB
 #include <zlib.h>
 #endif
@@ -79,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         refused_request{"/density?from=abc", "--from: not a number: abc"},
         refused_request{"/density?to=4x", "--to: not a number: 4x"},
         refused_request{"/density?from=3.9&to=3.8", "--to is below --from: 3.8 < 3.9"},
-        refused_request{"/density?r-count=0", "--r-count: must be at least 1: 0"},
+        refused_request{"/density?r-count=0", "--r-count: not from 1 to 2147483647: 0"},
         refused_request{"/density?r-count=5&steps=5", "--r-count, --steps: not both"},
         refused_request{"/density?x-from=0.5&x-to=0.25",
                         "--x-to is not above --x-from: 0.25 <= 0.5"},
         refused_request{"/density?x0=zero", "--x0: not a number: zero"},
         refused_request{"/density?skip=-5", "--skip: not a number: -5"},
-        refused_request{"/density?points=0", "--points: must be at least 1: 0"},
+        refused_request{"/density?points=0", "--points: not from 1 to 2147483647: 0"},
         refused_request{"/density?density=12",
                         "--density: not COLUMNSxROWS, each from 1 to 10000: 12"},
         // A value is never taken for an option of its own.
@@ -229,8 +229,8 @@ TEST(CommandLine, TakesPortAndAddress) {
   const auto refused = [](std::vector<std::string_view> arguments) {
     return message_of([&] { parse_explore_options(arguments); });
   };
-  EXPECT_EQ("--port: not a port from 0 to 65535: 65536", refused({"--port", "65536"}));
-  EXPECT_EQ("--port: not a port from 0 to 65535: 80a", refused({"--port=80a"}));
+  EXPECT_EQ("--port: not from 0 to 65535: 65536", refused({"--port", "65536"}));
+  EXPECT_EQ("--port: not a number: 80a", refused({"--port=80a"}));
   EXPECT_EQ("--listen: missing argument", refused({"--listen"}));
   EXPECT_EQ("unknown option: --threads", refused({"--threads", "2"}));
 }

@@ -575,16 +575,26 @@ class CommandLine(unittest.TestCase):
             taken.bind(("127.0.0.1", 0))
             taken.listen()
             port = taken.getsockname()[1]
+            # Each with standard output captured, or sent to the file named last.
             cases = [
-                (["--port", "http"], "logistic-map-explore: --port: not a port from 0 to 65535: http"),
-                (["--listen", "localhost"], "logistic-map-explore: --listen: not an IP address: localhost"),
-                (["--verbose"], "logistic-map-explore: unknown option: --verbose"),
+                (["--port", "http"], "logistic-map-explore: --port: not a number: http", None),
+                (["--port", "65536"], "logistic-map-explore: --port: not from 0 to 65535: 65536",
+                 None),
+                (["--listen", "localhost"],
+                 "logistic-map-explore: --listen: not an IP address: localhost", None),
+                (["--verbose"], "logistic-map-explore: unknown option: --verbose", None),
                 (["--port", str(port)],
-                 f"logistic-map-explore: cannot listen on 127.0.0.1:{port}: Address already in use"),
+                 f"logistic-map-explore: cannot listen on 127.0.0.1:{port}: Address already in use",
+                 None),
+                (["--help"], "logistic-map-explore: write error: No space left on device",
+                 "/dev/full"),
             ]
-            for arguments, message in cases:
-                run = subprocess.run(EXPLORE + arguments, capture_output=True, timeout=30)
-                self.assertEqual((1, b"", message + "\n"),
+            for arguments, message, output in cases:
+                with open(output or os.devnull, "wb") as target:
+                    run = subprocess.run(EXPLORE + arguments,
+                                         stdout=target if output else subprocess.PIPE,
+                                         stderr=subprocess.PIPE, timeout=30)
+                self.assertEqual((1, None if output else b"", message + "\n"),
                                  (run.returncode, run.stdout, run.stderr.decode()), arguments)
 
 

@@ -22,9 +22,9 @@
 #include "dialogue/dialogue.h"
 #include "extended/floating_point_environment.h"
 #include "extended/real.h"
-#include "reader/char_source.h"
-#include "reader/number_reader.h"
-#include "reader/scanner.h"
+#include "text/char_source.h"
+#include "text/number_reader.h"
+#include "text/scanner.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,12 +9,15 @@ trap 'rm -rf "$scratch"' EXIT
 failures=0
 
 # expect_refusal NAME MESSAGE-PATTERN COMMAND...: COMMAND breaks a fresh copy
-# of the sources in "$copy"; the check must then fail with a matching line.
+# of the sources in "$copy", or of the layout page beside it, as in the tree,
+# in "$page"; the check must then fail with a matching line.
 expect_refusal() {
   local name=$1 pattern=$2
   shift 2
-  copy="$scratch/$name"
+  copy="$scratch/$name/src" page="$scratch/$name/doc/source-layout.md"
+  mkdir -p "$scratch/$name/doc"
   cp -R "$src" "$copy"
+  cp "$(dirname "$src")/doc/source-layout.md" "$page"
   "$@"
   local output status=0
   output=$(python3 "$checker" "$copy") || status=$?
@@ -39,7 +42,11 @@ expect_refusal include_without_folder 'map/logistic_map.cpp: includes "real.h"' 
 expect_refusal file_outside_a_folder 'stray.cpp: a source file outside' \
   eval 'touch "$copy/stray.cpp"'
 expect_refusal components_in_a_cycle 'link in a cycle' \
-  eval 'sed -i "s/LINKS logistic_map_warnings/LINKS logistic_map_warnings logistic_map_map/" "$copy/extended/CMakeLists.txt"'
+  eval 'sed -i "s/LINKS logistic_map_extended)/LINKS logistic_map_extended logistic_map_dialogue)/" "$copy/map/CMakeLists.txt"'
+expect_refusal drawing_misses_a_link 'draws locate reaching extended, text, its links' \
+  eval 'sed -i "s/locate -> options, text;/locate -> text;/" "$page"'
+expect_refusal drawing_adds_a_link 'draws dialogue reaching' \
+  eval 'sed -i "s/^dialogue, measure -> map, text;/dialogue -> map, text, runtime; measure -> map, text;/" "$page"'
 
 status=0
 output=$(python3 "$checker" "$src") || status=$?

@@ -4,8 +4,10 @@
 Holds the sources to the layout their build files state: every file lives in a
 component's folder, and a component includes only itself and the components
 that its CMakeLists.txt links, directly or through them, so that includes run
-one way.  The links themselves must form no cycle.  Prints one line for each
-include out of order and exits 1, or exits 0 when there is none.
+one way.  The links themselves must form no cycle, and the order drawn in
+doc/source-layout.md beside SRC_DIR (its first block, "a, b -> c, d;") lets
+each component reach the very components its links do.  Prints one line for
+each fault and exits 1, or exits 0 when there is none.
 """
 import pathlib
 import re
@@ -24,7 +26,7 @@ def declared_links(src):
             listed = LINKS.search(arguments)
             words = listed.group(1).split() if listed else []
             links[name] = {w.removeprefix("logistic_map_") for w in words
-                           if w.startswith("logistic_map_") and w != "logistic_map_warnings"}
+                           if w.startswith("logistic_map_")}
             if name != build_file.parent.name:
                 raise SystemExit(f"{build_file}: declares logistic_map_{name}, not its folder's component")
     return links
@@ -38,6 +40,36 @@ def below(component, links, path=()):
     for lower in links.get(component, ()):
         reachable |= {lower} | below(lower, links, path + (component,))
     return reachable
+
+
+def drawn_links(layout):
+    """The first block of the layout page, "a, b -> c, d; ..." -> each a's links."""
+    block = re.search(r"^```\n(.*?)^```", layout, re.M | re.S)
+    links = {}
+    for clause in block.group(1).replace("\n", " ").split(";") if block else []:
+        if "->" not in clause:
+            continue
+        higher, lower = clause.split("->")
+        for name in (w.strip() for w in higher.split(",")):
+            links.setdefault(name, set()).update(w.strip() for w in lower.split(","))
+    return links
+
+
+def drawing_faults(src, links):
+    page = src.parent / "doc" / "source-layout.md"
+    if not page.is_file():
+        return
+    drawn = drawn_links(page.read_text())
+    for component in sorted(links):
+        reach = below(component, links) & set(links)
+        try:
+            shown = below(component, drawn)
+        except ValueError as cycle:
+            yield f"{page}: {cycle}"
+            return
+        if reach != shown:
+            yield (f"{page}: draws {component} reaching {', '.join(sorted(shown)) or 'nothing'}, "
+                   f"its links reach {', '.join(sorted(reach)) or 'nothing'}")
 
 
 def faults(src):
@@ -63,6 +95,7 @@ def faults(src):
                            + ", ".join(sorted(allowed)))
                 elif not (src / included).is_file():
                     yield f"{source}: includes \"{included}\", which is not in {src}"
+    yield from drawing_faults(src, links)
 
 
 def main():

@@ -12,7 +12,7 @@
 #include "locate/enclosure.h"
 #include "locate/kneading.h"
 #include "locate/windows.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "support/test_support.h"
 
 namespace {

@@ -17,7 +17,8 @@
 #include "locate/stop_request.h"
 #include "locate/superstable.h"
 #include "locate/windows.h"
-#include "measure/significant_text.h"
+#include "options/option_error.h"
+#include "text/significant_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -244,6 +245,7 @@ TEST(LocateOptions, RefusedBeforeAnyWork) {
       {{"--period", "5", "--from", "3.9", "--to", "3.8"}, "--to is below --from: 3.8 < 3.9"},
       {{"--period", "5", "--from", "3.9x"}, "--from: not a number: 3.9x"},
       {{"--period", "5", "--to", " 3"}, "--to: not a number:  3"},
+      {{"--period", "3", "--from", "\n3.8"}, "--from: not a number: \n3.8"},
       {{"--period", "5", "--to", "1e99999"}, "--to: out of range: 1e99999"},
       {{"--cascade", "3", "--from", "3"}, "--from, --to: only with --period"},
       {{"--cascade", "3", "--period", "3"}, "--cascade, --period: not both"},
@@ -259,7 +261,7 @@ TEST(LocateOptions, RefusedBeforeAnyWork) {
     try {
       parse_locate_options(c.arguments);
       ADD_FAILURE() << "taken: " << c.message;
-    } catch (const locate_option_error& refused) {
+    } catch (const option_error& refused) {
       EXPECT_EQ(std::string(refused.what()), c.message);
     }
   }

@@ -36,6 +36,8 @@ refused "--to is below --from: 3.8 < 3.9" --period 5 --from 3.9 --to 3.8
 refused "unknown option: --verbose" --cascade 3 --verbose
 # A control character of an argument is escaped: the message stays one line.
 refused '--period: not a number: 3\ninjected\x1b[2J' --period=$'3\ninjected\e[2J'
+# A real is the whole argument: no white space before it, a line break included.
+refused '--from: not a number: \n3.8' --period 3 --from $'\n3.8'
 # A refusal comes before any work, however much the rest would ask.
 refused "unknown option: --verbose" --cascade 20 --verbose
 

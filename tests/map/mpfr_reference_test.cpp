@@ -17,7 +17,7 @@
 
 #include "extended/real.h"
 #include "map/logistic_map.h"
-#include "reader/number_reader.h"
+#include "text/number_reader.h"
 #include "support/test_support.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include "measure/fixed_log.h"
 #include "measure/measure.h"
 #include "measure/lyapunov.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "measure/wide_fixed.h"
 #include "support/test_support.h"
 #include "sweep/orbit.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 namespace {
 

@@ -435,7 +435,10 @@ CHILD = textwrap.dedent("""
 def test_long_work_releases_the_gil_and_ctrl_c_stops_it_with_keyboard_interrupt(call, workers):
     child = subprocess.Popen(
         [sys.executable, "-c", CHILD.replace("CALL", call).replace("WORKERS", str(workers))],
-        stdout=subprocess.PIPE, text=True, env=os.environ)
+        stdout=subprocess.PIPE, text=True, env=os.environ,
+        # Under a shell that started the tests in the background SIGINT comes
+        # ignored, and Python would not turn it into KeyboardInterrupt.
+        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
     try:
         # A minute at most for the work to start, on a busy machine.
         ready, _, _ = select.select([child.stdout], [], [], 60)

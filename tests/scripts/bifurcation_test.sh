@@ -110,13 +110,13 @@ refused=(
   "$sweep|--from abc|logistic-map-sweep: --from: not a number: abc"
   "$sweep|--to 4e0|logistic-map-sweep: --to: not a number: 4e0"
   "$sweep|--from 3..5|logistic-map-sweep: --from: not a number: 3..5"
-  "$sweep|--steps 0|logistic-map-sweep: --steps: must be at least 1: 0"
+  "$sweep|--steps 0|logistic-map-sweep: --steps: not from 1 to 2147483647: 0"
   "$sweep|--steps 1.5|logistic-map-sweep: --steps: not a number: 1.5"
-  "$sweep|--points 0|logistic-map-sweep: --points: must be at least 1: 0"
-  "$sweep|--threads 0|logistic-map-sweep: --threads: must be at least 1: 0"
+  "$sweep|--points 0|logistic-map-sweep: --points: not from 1 to 2147483647: 0"
+  "$sweep|--threads 0|logistic-map-sweep: --threads: not from 1 to 2147483647: 0"
   "$sweep|--threads=|logistic-map-sweep: --threads: not a number: "
   "$sweep|--skip -1|logistic-map-sweep: --skip: not a number: -1"
-  "$sweep|--skip 9223372036854775808|logistic-map-sweep: --skip: too large: 9223372036854775808"
+  "$sweep|--skip 9223372036854775808|logistic-map-sweep: --skip: not from 0 to 9223372036854775807: 9223372036854775808"
   "$sweep|--skip 9223372036854775807 --points 2|logistic-map-sweep: --skip, --points: step counts beyond 9223372036854775807"
   "$sweep|--x0 abc|logistic-map-sweep: --x0: not a number: abc"
   "$sweep|--x0 0x10|logistic-map-sweep: --x0: not a number: 0x10"
@@ -363,6 +363,65 @@ for signal in TERM INT; do
   elif [[ -n $(ls -A "$work/stop") || -s $work/out || -s $work/err ]]; then
     fail_case "SIG$signal: left '$(ls -A "$work/stop")', standard error '$(cat "$work/err")'"
   fi
+done
+
+# Stopped while it builds the sweep (none named, none beside it), the script
+# stops the whole build, not only the shell script that runs it: here a copy
+# of the script in a checkout whose build starts a process and waits for it.
+mkdir -p "$work/checkout/scripts"
+cp "$script" "$work/checkout/scripts/bifurcation"
+printf '#!/bin/sh\nsleep 600 &\necho $! >"%s"\nwait\n' "$work/build.pid" >"$work/checkout/scripts/build-release"
+chmod +x "$work/checkout/scripts/build-release"
+for signal in TERM INT; do
+  rm -rf "$work/stop" "$work/build.pid"
+  mkdir "$work/stop"
+  env -u LOGISTIC_MAP_SWEEP --default-signal=INT "$work/checkout/scripts/bifurcation" \
+    --out "$work/stop/b" >"$work/out" 2>"$work/err" &
+  started=$!
+  for ((k = 0; k < 1200; k++)); do
+    [[ -s $work/build.pid ]] && break
+    sleep 0.1
+  done
+  kill -s "$signal" "$started"
+  wait "$started"
+  status=$?
+  build_pid=$(cat "$work/build.pid" 2>/dev/null)
+  for ((k = 0; k < 600; k++)); do
+    [[ -n $build_pid ]] && kill -0 "$build_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ -z $build_pid ]]; then
+    fail_case "SIG$signal during the build: the build never started"
+  elif kill -0 "$build_pid" 2>/dev/null; then
+    kill "$build_pid"
+    fail_case "SIG$signal during the build: the build's process was left running"
+  elif ((status != 128 + $(kill -l "$signal"))); then
+    fail_case "SIG$signal during the build: status $status, standard error '$(cat "$work/err")'"
+  elif [[ -n $(ls -A "$work/stop") || -s $work/out || -s $work/err ]]; then
+    fail_case "SIG$signal during the build: left '$(ls -A "$work/stop")', standard error '$(cat "$work/err")'"
+  fi
+done
+
+# A stop signal at any moment around the sweep's start stops the sweep too:
+# from well before the start to just after it, each run must end by the
+# signal, with no word, no process of its group left running and no file
+# left.  A large environment lengthens the exec, when the sweep is forked but
+# not yet in the hands of the code that stops it.
+started_sweep=$work/started-sweep
+printf '#!/bin/sh\n: >"%s"\nexec sleep 600\n' "$work/sweep.started" >"$started_sweep"
+chmod +x "$started_sweep"
+padding=()
+for ((k = 0; k < 18 && (k + 2) * 200000 < $(getconf ARG_MAX); k++)); do
+  padding+=("PADDING_$k=$(printf '%0100000d' 0)")
+done
+rm -rf "$work/moments"
+mkdir "$work/moments"
+for case in "TERM 120" "INT 60"; do
+  read -r signal attempts <<<"$case"
+  env "${padding[@]}" LOGISTIC_MAP_SWEEP="$started_sweep" python3 "$tests/signal_moments.py" \
+    "$signal" "$work/sweep.started" "$work/moments" "$attempts" 60 \
+    "$script" --out "$work/moments/m" >"$work/out" 2>"$work/err" ||
+    fail_case "SIG$signal around the sweep's start: $(cat "$work/out" "$work/err")"
 done
 
 # One r, listed once or several times, draws dots, without a word from

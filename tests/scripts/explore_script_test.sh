@@ -49,3 +49,16 @@ if [[ $help_status != 0 || $help != "$expected" ]]; then
   echo "FAILED: scripts/explore --help: status $help_status, printed '$help'"
   exit 1
 fi
+
+# Ctrl-C reaches the explorer and the script in either order, moments apart:
+# the explorer's signal first, then the script's at many moments around the
+# explorer's end, the explorer's status (0) the script's every time.  SIGTERM
+# alike, as when a job manager stops the whole group.
+for case in "INT 60" "TERM 30"; do
+  read -r signal attempts <<<"$case"
+  if ! moments=$(env -u DISPLAY -u WAYLAND_DISPLAY python3 "$(dirname "$0")/interrupt_moments.py" \
+    "$signal" logistic-map-explore "$attempts" 120 "$source_dir/scripts/explore" 2>&1); then
+    echo "FAILED: SIG$signal to the script around the explorer's end: $moments"
+    exit 1
+  fi
+done

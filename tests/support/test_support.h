@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "extended/real.h"
-#include "reader/char_source.h"
-#include "reader/number_reader.h"
+#include "text/char_source.h"
+#include "text/number_reader.h"
 
 // The fields as sign, biased exponent and significand: +0x3FFF:8000000000000000.
 inline std::string describe(extended_fields f) {

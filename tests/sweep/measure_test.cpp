@@ -13,11 +13,11 @@
 
 #include "map/logistic_map.h"
 #include "measure/lyapunov.h"
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 #include "support/test_support.h"
 #include "sweep/orbit.h"
 #include "sweep/test_support.h"
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
 namespace {
 

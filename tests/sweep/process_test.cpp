@@ -52,7 +52,7 @@ const std::string no_space = "logistic-map-sweep: write error: No space left on 
 const process_case cases[] = {
     // Refused before any work: one line, status 1, nothing on standard output.
     {"ThreadsZero", with_arguments("--threads 0"),
-     "logistic-map-sweep: --threads: must be at least 1: 0\n", 1, 0},
+     "logistic-map-sweep: --threads: not from 1 to 2147483647: 0\n", 1, 0},
     {"ShardBeyondItsCount", with_arguments("--shard 4/3"),
      "logistic-map-sweep: --shard: not I/N with 1 <= I <= N: 4/3\n", 1, 0},
     {"X0OutOfRange", with_arguments("--x0 1e5000"),

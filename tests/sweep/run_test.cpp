@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dialogue/dialogue.h"
-#include "reader/char_source.h"
+#include "text/char_source.h"
 #include "sweep/rows.h"
 #include "sweep/test_support.h"
 

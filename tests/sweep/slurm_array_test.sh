@@ -25,12 +25,15 @@ for tool in munged munge slurmctld slurmd sbatch squeue sinfo scancel; do
 done
 
 work=$(mktemp -d)
-daemons=()
 export SLURM_CONF=$work/slurm.conf
 
 # Jobs first, so that no job step outlives its node daemon, then the daemons
-# this script started, each by its process ID.
+# this script started, each by its process ID.  The shell's own list of its
+# background jobs holds a daemon forked just before a signal ended the
+# script, which a list filled after each start would miss.
 cleanup() {
+  local daemons
+  daemons=($(jobs -p))
   if ((${#daemons[@]} > 0)); then
     scancel --quiet --user=root 2>/dev/null || true
     for _ in $(seq 100); do
@@ -66,7 +69,6 @@ socket=$work/munge/munge.socket
 munged --foreground --force --key-file="$work/munge/munge.key" --socket="$socket" \
   --pid-file="$work/munge/munged.pid" --seed-file="$work/munge/seed" \
   --log-file="$work/munge/munged.log" >"$work/munge/munged.out" 2>&1 &
-daemons+=($!)
 for _ in $(seq 100); do
   [[ -S $socket ]] && break
   sleep 0.1
@@ -106,9 +108,7 @@ NodeName=sweepnode NodeAddr=127.0.0.1 NodeHostname=localhost CPUs=128 RealMemory
 PartitionName=sweep Nodes=sweepnode Default=YES MaxTime=INFINITE State=UP
 EOF
 slurmctld -D -i -f "$SLURM_CONF" >"$work/slurmctld.out" 2>&1 &
-daemons+=($!)
 slurmd -D -N sweepnode -f "$SLURM_CONF" >"$work/slurmd.out" 2>&1 &
-daemons+=($!)
 # Up once the node is idle: a minute at most, on a busy machine.
 for _ in $(seq 600); do
   [[ $(sinfo -h -n sweepnode -o %t 2>/dev/null) == idle ]] && break

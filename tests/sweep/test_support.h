@@ -11,7 +11,7 @@
 
 #include "sweep/options.h"
 #include "sweep/run.h"
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 // The options of a command line's words, separated by blanks; --threads
 // defaults to one.

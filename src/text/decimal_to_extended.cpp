@@ -1,10 +1,10 @@
-#include "reader/decimal_to_extended.h"
+#include "text/decimal_to_extended.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "extended/rounding.h"
-#include "reader/big_integer.h"
+#include "text/big_integer.h"
 
 // The number is an integer D of k digits times 10^q.  With 10^q = 5^q * 2^q
 // the value is N / M * 2^q, where N and M are integers and one of them is

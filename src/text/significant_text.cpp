@@ -1,10 +1,10 @@
-#include "measure/significant_text.h"
+#include "text/significant_text.h"
 
 #include <algorithm>
 #include <bit>
 #include <utility>
 
-#include "reader/big_integer.h"
+#include "text/big_integer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sweep/text_sink.h"
+#include "runtime/text_sink.h"
 
 #include <cerrno>
 

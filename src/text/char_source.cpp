@@ -1,4 +1,4 @@
-#include "reader/char_source.h"
+#include "text/char_source.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "sweep/worker_threads.h"
+#include "runtime/worker_threads.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 // The processors a CPU quota gives, from cgroup files laid out as the kernel
 // lays them out, in a scratch folder.
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sweep/processor_count.h"
+#include "runtime/processor_count.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,53 +1,25 @@
-#include "reader/big_integer.h"
+#include "text/big_integer.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
-namespace {
-constexpr std::uint64_t limb_base = std::uint64_t{1} << 32;
-
-std::uint32_t low_half(std::uint64_t v) { return static_cast<std::uint32_t>(v); }
-std::uint32_t high_half(std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); }
-}  // namespace
-
-big_integer::big_integer(std::uint64_t value) {
-  limbs_[0] = low_half(value);
-  limbs_[1] = high_half(value);
-  size_ = 2;
-  trim();
-}
-
-big_integer::big_integer(const big_integer& other) : size_(other.size_) {
-  std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
-}
-
-big_integer& big_integer::operator=(const big_integer& other) {
-  if (this != &other) {
-    size_ = other.size_;
-    std::copy_n(other.limbs_.begin(), size_, limbs_.begin());
-  }
-  return *this;
-}
-
-void big_integer::trim() {
-  while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
-}
-
-void big_integer::grow_to(std::size_t size) {
+template <std::size_t CapacityBits>
+void basic_big_integer<CapacityBits>::grow_to(std::size_t size) {
   // The callers' sizes are bounded by construction; running past the
-  // array would be a fault in the conversion, so stop rather than corrupt.
+  // array would be a fault in the caller, so stop rather than corrupt.
   if (size > capacity) std::abort();
   for (std::size_t i = size_; i < size; ++i) limbs_[i] = 0;
   size_ = size;
 }
 
-std::size_t big_integer::bit_length() const {
+template <std::size_t CapacityBits>
+std::size_t basic_big_integer<CapacityBits>::bit_length() const {
   if (size_ == 0) return 0;
   return 32 * size_ - static_cast<std::size_t>(std::countl_zero(limbs_[size_ - 1]));
 }
 
-void big_integer::multiply_add(std::uint32_t factor, std::uint32_t addend) {
+template <std::size_t CapacityBits>
+void basic_big_integer<CapacityBits>::multiply_add(std::uint32_t factor, std::uint32_t addend) {
   std::uint64_t carry = addend;
   for (std::size_t i = 0; i < size_; ++i) {
     const std::uint64_t t = std::uint64_t{limbs_[i]} * factor + carry;
@@ -58,9 +30,11 @@ void big_integer::multiply_add(std::uint32_t factor, std::uint32_t addend) {
     grow_to(size_ + 1);
     limbs_[size_ - 1] = low_half(carry);
   }
+  trim();
 }
 
-void big_integer::multiply_by_power_of_5(std::uint32_t exponent) {
+template <std::size_t CapacityBits>
+void basic_big_integer<CapacityBits>::multiply_by_power_of_5(std::uint32_t exponent) {
   constexpr std::uint32_t five_to_13 = 1220703125;  // the largest power of 5 in a limb
   for (; exponent >= 13; exponent -= 13) multiply_add(five_to_13, 0);
   std::uint32_t rest = 1;
@@ -68,7 +42,8 @@ void big_integer::multiply_by_power_of_5(std::uint32_t exponent) {
   multiply_add(rest, 0);
 }
 
-void big_integer::shift_left(std::size_t bits) {
+template <std::size_t CapacityBits>
+void basic_big_integer<CapacityBits>::shift_left(std::size_t bits) {
   if (size_ == 0) return;
   const std::size_t limbs = bits / 32;
   const unsigned offset = bits % 32;
@@ -84,7 +59,8 @@ void big_integer::shift_left(std::size_t bits) {
   trim();
 }
 
-void big_integer::shift_right(std::size_t bits) {
+template <std::size_t CapacityBits>
+void basic_big_integer<CapacityBits>::shift_right(std::size_t bits) {
   const std::size_t limbs = bits / 32;
   const unsigned offset = bits % 32;
   if (limbs >= size_) {
@@ -100,7 +76,8 @@ void big_integer::shift_right(std::size_t bits) {
   trim();
 }
 
-void big_integer::subtract(const big_integer& other) {
+template <std::size_t CapacityBits>
+void basic_big_integer<CapacityBits>::subtract(const basic_big_integer& other) {
   std::int64_t borrow = 0;
   for (std::size_t i = 0; i < size_; ++i) {
     const std::int64_t subtrahend = i < other.size_ ? std::int64_t{other.limbs_[i]} : 0;
@@ -112,19 +89,12 @@ void big_integer::subtract(const big_integer& other) {
   trim();
 }
 
-int compare(const big_integer& a, const big_integer& b) {
-  if (a.size_ != b.size_) return a.size_ < b.size_ ? -1 : 1;
-  for (std::size_t i = a.size_; i-- > 0;) {
-    if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-  }
-  return 0;
-}
-
 // Long division in base 2^32 (Knuth, TAOCP vol. 2, 4.3.1, algorithm D).
 // The quotient is at most two limbs, so it is collected in a 64-bit value.
-std::uint64_t big_integer::divide(const big_integer& divisor) {
+template <std::size_t CapacityBits>
+std::uint64_t basic_big_integer<CapacityBits>::divide(const basic_big_integer& divisor) {
   if (compare(*this, divisor) < 0) return 0;
-  big_integer v = divisor;
+  basic_big_integer v = divisor;
   // Normalize so that the divisor's top limb has its high bit set and it
   // has at least two limbs; the same shift on the dividend keeps the quotient.
   std::size_t shift = static_cast<std::size_t>(std::countl_zero(v.limbs_[v.size_ - 1]));
@@ -181,3 +151,45 @@ std::uint64_t big_integer::divide(const big_integer& divisor) {
   shift_right(shift);
   return quotient;
 }
+
+template <std::size_t CapacityBits>
+void basic_big_integer<CapacityBits>::add(const basic_big_integer& other) {
+  const std::size_t size = std::max(size_, other.size_);
+  grow_to(size);
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint64_t addend = i < other.size_ ? other.limbs_[i] : limb{0};
+    const std::uint64_t t = std::uint64_t{limbs_[i]} + addend + carry;
+    limbs_[i] = low_half(t);
+    carry = high_half(t);
+  }
+  if (carry != 0) {
+    grow_to(size + 1);
+    limbs_[size] = low_half(carry);
+  }
+}
+
+template <std::size_t CapacityBits>
+std::uint32_t basic_big_integer<CapacityBits>::divide_with_remainder(std::uint32_t divisor) {
+  std::uint64_t rest = 0;
+  for (std::size_t i = size_; i-- > 0;) {
+    const std::uint64_t value = rest << 32 | limbs_[i];
+    limbs_[i] = low_half(value / divisor);
+    rest = value % divisor;
+  }
+  trim();
+  return static_cast<std::uint32_t>(rest);
+}
+
+template <std::size_t CapacityBits>
+std::string basic_big_integer<CapacityBits>::decimal() const {
+  std::string digits;
+  basic_big_integer rest = *this;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + rest.divide_with_remainder(10)));
+  } while (!rest.is_zero());
+  return digits;
+}
+
+template class basic_big_integer<48 * 1024>;
+template class basic_big_integer<128>;

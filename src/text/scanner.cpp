@@ -1,4 +1,4 @@
-#include "reader/scanner.h"
+#include "text/scanner.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-// Where the sweep's output goes: standard output in the program, memory in
+// Where a program's text goes: standard output in the programs, memory in
 // the explorer's answers and the tests.
 #pragma once
 

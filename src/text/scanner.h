@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reader/char_source.h"
+#include "text/char_source.h"
 
 enum class read_failure {
   none,

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "extended/real.h"
-#include "reader/scanner.h"
+#include "text/scanner.h"
 
 // No value when the magnitude rounds beyond the largest finite extended value.
 std::optional<extended_fields> decimal_to_extended(const decimal_number& number);

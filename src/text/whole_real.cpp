@@ -1,6 +1,6 @@
-#include "sweep/whole_real.h"
+#include "text/whole_real.h"
 
-#include "reader/char_source.h"
+#include "text/char_source.h"
 
 namespace {
 // The white space the reader skips before a number.

@@ -1,6 +1,7 @@
-// The sweep's worker threads.  Each sets the floating-point environment
-// first, as the program does at start-up: the x87 control word belongs to
-// the thread, and a new thread's is not guaranteed to be the program's.
+// Worker threads for the sweep, the explorer and the module.  Each sets the
+// floating-point environment first, as the program does at start-up: the x87
+// control word belongs to the thread, and a new thread's is not guaranteed
+// to be the program's.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "reader/number_reader.h"
+#include "text/number_reader.h"
 
-#include "reader/decimal_to_extended.h"
+#include "text/decimal_to_extended.h"
 
 real_read read_real(char_source& in) {
   decimal_number number;

@@ -1,4 +1,4 @@
-#include "reader/number_reader.h"
+#include "text/number_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "reader/number_reader.h"
+#include "text/number_reader.h"
 
 // not_a_number when the text is not one number from its first character to
 // its last (no white space around it, nothing after it).

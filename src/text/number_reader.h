@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "extended/real.h"
-#include "reader/char_source.h"
-#include "reader/scanner.h"
+#include "text/char_source.h"
+#include "text/scanner.h"
 
 struct real_read {
   extended_real value{};  // meaningful only without a failure

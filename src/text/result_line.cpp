@@ -1,4 +1,4 @@
-#include "map/result_line.h"
+#include "text/result_line.h"
 
 #include <charconv>
 #include <cstring>
