@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "map/logistic_map.h"
@@ -19,7 +20,7 @@
 #include "sweep/density.h"
 #include "sweep/grid.h"
 #include "sweep/options.h"
-#include "sweep/orbit.h"
+#include "map/orbit.h"
 #include "sweep/run.h"
 #include "runtime/text_sink.h"
 #include "text/whole_real.h"
@@ -51,7 +52,7 @@ void sweep_orbits(benchmark::State& state) {
   std::vector<extended_real> block(block_size);
   for (auto _ : state) {
     for (const extended_real r : rs) {
-      sweep_orbit orbit(r, x0, skip);
+      logistic_orbit orbit(r, x0, skip);
       for (std::int32_t done = 0; done < points; done += block_size) {
         orbit.fill(block);
         benchmark::DoNotOptimize(block.data());
@@ -72,7 +73,7 @@ void measure_orbits(benchmark::State& state) {
   std::vector<extended_real> values(points);
   for (auto _ : state) {
     for (const extended_real r : rs) {
-      sweep_orbit orbit(r, x0, skip);
+      logistic_orbit orbit(r, x0, skip);
       orbit.fill(values);
       const attracting_cycle cycle = approached_cycle(r, values);
       benchmark::DoNotOptimize(cycle.multiplier);
@@ -183,6 +184,29 @@ void whole_sweep(benchmark::State& state, std::vector<std::string_view> argument
       static_cast<double>(out.bytes_) / static_cast<double>(state.iterations()) / rows;
 }
 
+// Ten million rows of few or many r values on 1, 2 or 3 threads: where the
+// r values are few, each long orbit's blocks are written on every thread.
+void threaded_table(benchmark::State& state, std::string r_count, std::string points,
+                    std::string threads) {
+  std::vector<std::string_view> arguments = {"--from", "3.9", "--to", "4", "--r-count", r_count};
+  if (r_count == "1") arguments = {"--r", "3.9"};
+  arguments.insert(arguments.end(), {"--points", points, "--threads", threads});
+  const sweep_options options = *parse_sweep_options(arguments, 1);
+  discarding_sink out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(run_sweep(options, out));
+  }
+  set_time_per_step(state, std::int64_t{options.grid.size()} * options.points);
+}
+
+// The shapes of threaded_table, r values x points.
+constexpr const char* table_shapes[][2] = {
+    {"1000", "10000"}, {"100", "100000"}, {"10", "1000000"}, {"1", "10000000"}};
+
+std::string threaded_name(const char* const shape[2], int threads) {
+  return std::string("threads/") + shape[0] + "x" + shape[1] + "/" + std::to_string(threads);
+}
+
 void register_benchmarks() {
   benchmark::RegisterBenchmark("step/iterate_logistic_map", iterate_orbits)
       ->Unit(benchmark::kMillisecond);
@@ -214,6 +238,32 @@ void register_benchmarks() {
       std::vector<std::string_view>{"--r-count", "4000", "--points", "1000"})
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  for (const auto& shape : table_shapes) {
+    for (const int threads : {1, 2, 3}) {
+      benchmark::RegisterBenchmark(threaded_name(shape, threads).c_str(), threaded_table, std::string(shape[0]),
+                                   std::string(shape[1]), std::to_string(threads))
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+}
+
+// Three threads against one, for each shape: at most 1/2.7 where the r
+// values are ten, 1/2.5 where there is one.
+std::vector<benchmark_ratio> thread_ratios() {
+  std::vector<benchmark_ratio> ratios;
+  for (const auto& shape : table_shapes) {
+    const std::string target = std::string(shape[0]) == "10" ? "0.370"
+                               : std::string(shape[0]) == "1" ? "0.400"
+                                                              : "";
+    for (const int threads : {2, 3}) {
+      ratios.push_back({threaded_name(shape, threads), threaded_name(shape, 1),
+                        std::string("table ") + shape[0] + " r x " + shape[1] + " points, " +
+                            std::to_string(threads) + " threads / one thread",
+                        threads == 3 ? target : ""});
+    }
+  }
+  return ratios;
 }
 
 }  // namespace
@@ -222,7 +272,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
-  ratio_reporter reporter({{"step/sweep_orbit", "step/iterate_logistic_map",
+  std::vector<benchmark_ratio> ratios = {{"step/sweep_orbit", "step/iterate_logistic_map",
                             "sweep orbit / iterate_logistic_map", "1.1"},
                            {"step/sweep_orbit_measured", "step/sweep_orbit",
                             "sweep orbit with its measures / sweep orbit", "2"},
@@ -231,8 +281,9 @@ int main(int argc, char** argv) {
                             "0.625"},
                            {"density/one_lane", "density/textbook_loop",
                             "chaotic density frame, one lane / textbook loop with its counting",
-                            ""}},
-                          "time_per_step");
+                            ""}};
+  for (benchmark_ratio& ratio : thread_ratios()) ratios.push_back(std::move(ratio));
+  ratio_reporter reporter(std::move(ratios), "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

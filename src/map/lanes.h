@@ -13,20 +13,14 @@
 // the one a single orbit gives: a step depends only on the value before it,
 // and the period skip is exact.
 //
-// The work provides
-//   bool next(int lane, lane_orbit<Real>& orbit)  the lane's next orbit, or false
-//   sink(int lane)                                 a sink for a run of the lane's points,
-//                                                  whose point(Real x) takes the next one
-//   void flush(int lane, const sink& s)            after each run of points, with its sink
-//   void done(int lane)                            the lane's orbit has had all its points
-//   static constexpr std::uint64_t points_at_a_time  the most points in a run
-// and, if it only counts the points, perhaps
-//   void cycle_point(int lane, Real x, std::uint64_t times)  x stands for `times` points
-// which takes the points of an orbit whose skip ended on its cycle: one
-// period of them, each as many times as it comes among the points.
+// The work is a lane_work (below); if it only counts the points, it may also
+// take a cycle's points at once (lane_cycle_work), one period of them, each
+// as many times as it comes among the points of an orbit whose skip ended
+// on its cycle.
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -40,6 +34,32 @@ struct lane_orbit {
   std::uint64_t skip;    // x(skip) is the first point
   std::uint64_t points;  // how many
 };
+
+// A sink for a run of one lane's points, a small value the loop keeps in
+// registers: point(x) takes the next one.
+template <class Sink, class Real>
+concept lane_sink = std::copy_constructible<Sink> && requires(Sink sink, Real x) { sink.point(x); };
+
+// What hands the lanes their orbits and takes their points.
+template <class Work, class Real>
+concept lane_work = requires(Work work, int lane, lane_orbit<Real>& orbit) {
+  // The lane's next orbit, or false when there is none.
+  { work.next(lane, orbit) } -> std::same_as<bool>;
+  // A sink for a run of the lane's points, and its flush after the run.
+  { work.sink(lane) } -> lane_sink<Real>;
+  work.flush(lane, work.sink(lane));
+  // The lane's orbit has had all its points.
+  work.done(lane);
+  // The most points in a run.
+  { Work::points_at_a_time } -> std::convertible_to<std::uint64_t>;
+};
+
+// A work that takes the point x as `times` points.
+template <class Work, class Real>
+concept lane_cycle_work =
+    lane_work<Work, Real> && requires(Work work, int lane, Real x, std::uint64_t times) {
+      work.cycle_point(lane, x, times);
+    };
 
 namespace lanes_detail {
 
@@ -156,7 +176,7 @@ std::uint64_t run_one(lane<Real>& a, int index, Work& work, std::uint64_t steps)
 // the period stands for the points k, k + period, k + 2 period, ...
 template <class Real, class Work>
 void take_cycle(lane<Real>& l, int index, Work& work) {
-  if constexpr (requires { work.cycle_point(index, l.x, std::uint64_t{1}); }) {
+  if constexpr (lane_cycle_work<Work, Real>) {
     if (l.skipping() || l.period == 0 || l.period >= l.points_left) return;
     const std::uint64_t whole = l.points_left / l.period, rest = l.points_left % l.period;
     for (std::uint64_t k = 0; k != l.period; ++k) {
@@ -180,7 +200,7 @@ void account(lane<Real>& l, bool skipped, std::uint64_t steps) {
 }  // namespace lanes_detail
 
 // Runs every orbit the work hands out, in two lanes.
-template <class Real, class Work>
+template <class Real, lane_work<Real> Work>
 void iterate_in_two_lanes(Work& work) {
   using lanes_detail::lane;
   constexpr std::uint64_t at_a_time = Work::points_at_a_time;

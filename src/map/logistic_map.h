@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "extended/real.h"
@@ -10,16 +8,6 @@
 // x(n) of x(k+1) = r * x(k) * (1 - x(k)), every operation rounded to the
 // extended format.  n <= 0 takes no step and returns x0 bit for bit.
 extended_real iterate_logistic_map(extended_real r, extended_real x0, std::int64_t n);
-
-// The same x(n), taken in stretches of at most `stretch` steps with a look at
-// `stopped` before each, for a caller that must stop within a stretch's
-// time: none once stopped.  The period skip is exact, so x(n) taken in
-// stretches is x(n) taken at once; only a cycle longer than a stretch goes
-// unseen, and costs its steps.
-std::optional<extended_real> iterate_logistic_map_unless_stopped(extended_real r, extended_real x0,
-                                                                 std::int64_t n,
-                                                                 const std::atomic<bool>& stopped,
-                                                                 std::int64_t stretch);
 
 // The orbit on from x, one step of the same loop apart: orbit[0] = x,
 // orbit[k + 1] the step from orbit[k].  Returns the step from the last value

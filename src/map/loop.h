@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "extended/real.h"
 #include "map/soft_step.h"
@@ -21,10 +22,17 @@
 // Real needs the arithmetic, or a make_logistic_step(r) of its own, plus
 // may_be_identical(a, b), a cheap test that is false only when a and b
 // differ, and identical(a, b), the exact one.
-template <class Real>
-Real iterate_map(Real r, Real x0, std::int64_t n) {
+//
+// stopped() is looked at every look_every steps (a power of two), inside a
+// stretch as between them, so that a caller can stop a long skip within a
+// bounded time while every cycle, however long the skip, is still skipped.
+template <class Real, class Stopped>
+std::optional<Real> iterate_map_unless(Real r, Real x0, std::int64_t n, Stopped stopped,
+                                       std::uint64_t look_every) {
   const auto step = make_logistic_step(r);
+  const std::uint64_t look_mask = look_every - 1;
   Real x = x0;
+  std::uint64_t since_look = 0;
   // Doubled after each stretch without a return, all of them full length but
   // the run's last: it reaches 2^m only after 2^m - 1 steps, so within 2^63.
   std::uint64_t stretch_length = 1;
@@ -37,6 +45,7 @@ Real iterate_map(Real r, Real x0, std::int64_t n) {
       ++taken;
       // The cheap test is off the dependency chain of x and almost never true.
       if (may_be_identical(x, checkpoint) && identical(x, checkpoint)) [[unlikely]] break;
+      if ((++since_look & look_mask) == 0 && stopped()) [[unlikely]] return std::nullopt;
     }
     steps_left -= taken;
     if (identical(x, checkpoint)) {
@@ -46,4 +55,10 @@ Real iterate_map(Real r, Real x0, std::int64_t n) {
     }
   }
   return x;
+}
+
+template <class Real>
+Real iterate_map(Real r, Real x0, std::int64_t n) {
+  // Never stopped: the look folds away.
+  return *iterate_map_unless(r, x0, n, [] { return false; }, 1);
 }

@@ -6,22 +6,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "extended/rounding.h"
 #include "map/step.h"
+#include "measure/cycle_certificate.h"
 #include "measure/measure.h"
+#include "measure/truncated_quotient.h"
 
 namespace {
 
 bool finite(const extended_real& x) {
   return fields_of(x).biased_exponent != extended_max_biased_exponent;
-}
-
-// floor(log2 |x|) of a finite x; INT_MIN / 2 for zero.
-int binary_exponent(const extended_real& x) {
-  const extended_fields f = fields_of(x);
-  if (f.significand == 0) return INT_MIN / 2;
-  const int biased = f.biased_exponent != 0 ? f.biased_exponent : 1;
-  return biased - extended_exponent_bias - std::countl_zero(f.significand);
 }
 
 // The place of |a - b| against max(1, |b|): |a - b| < 2^(place + 1) max(1, |b|).
@@ -36,38 +29,6 @@ bool at_most_one(const extended_real& x) {
 }
 
 extended_real not_a_number() { return unread_extended(); }
-
-// a / b, truncated to the format (the operators of the software format
-// have no division, and any fixed rule serves a Newton step); NaN for a
-// quotient beyond the format or b = 0.
-extended_real quotient(const extended_real& a, const extended_real& b) {
-  const extended_fields fa = fields_of(a), fb = fields_of(b);
-  if (fb.significand == 0) return not_a_number();
-  if (fa.significand == 0) return a;
-  const int lead_a = std::countl_zero(fa.significand), lead_b = std::countl_zero(fb.significand);
-  const std::uint64_t divisor = fb.significand << lead_b;
-  std::uint64_t rest = fa.significand << lead_a;
-  std::int64_t exponent = std::int64_t{binary_exponent(a)} - binary_exponent(b);
-  bool carry = false;  // the rest's bit 64
-  if (rest < divisor) {
-    carry = (rest >> 63) != 0;
-    rest <<= 1;
-    --exponent;
-  }
-  std::uint64_t bits = 0;
-  for (int k = 0; k < 64; ++k) {
-    bits <<= 1;
-    if (carry || rest >= divisor) {  // 2^64 carry + rest - divisor is below divisor
-      rest -= divisor;
-      bits |= 1;
-    }
-    carry = (rest >> 63) != 0;
-    rest <<= 1;
-  }
-  const std::optional<extended_fields> rounded = round_to_extended(
-      fa.negative != fb.negative, exponent, bits, (carry || rest != 0) ? 1 : 0);
-  return rounded ? make_extended(*rounded) : not_a_number();
-}
 
 struct newton_result {
   bool converged;
@@ -95,7 +56,7 @@ newton_result newton(extended_real r, extended_real x, int p) {
     if (!finite(y) || !finite(derivative)) break;
     const extended_real residual = y - x;
     if (fields_of(residual).significand == 0) return {true, x, derivative};
-    const extended_real correction = quotient(residual, derivative - one);
+    const extended_real correction = truncated_quotient(residual, derivative - one);
     if (!finite(correction)) break;
     const int place = binary_exponent(correction) - std::max(0, binary_exponent(x));
     if (close && place >= last_place) return {true, x, derivative};
@@ -131,14 +92,21 @@ attracting_cycle refine_cycle(extended_real r, extended_real near, int candidate
   // A divisor's cycle is the same one when its own refinement stays where
   // the candidate's went.
   constexpr int same_place = -21;
+  attracting_cycle found{candidate, refined.x, refined.multiplier};
   for (int d = 1; d < candidate; ++d) {
     if (candidate % d != 0) continue;
     const newton_result divisor = newton(r, refined.x, d);
     if (attracting(divisor) && relative_place(divisor.x, refined.x) < same_place) {
-      return {d, divisor.x, divisor.multiplier};
+      found = {d, divisor.x, divisor.multiplier};
+      break;
     }
   }
-  return {candidate, refined.x, refined.multiplier};
+  // Newton's method stops where its steps do, which a point lingering near
+  // a cycle not yet born passes too: only a proven root is a cycle.
+  const std::optional<certified_cycle> certified = certify_cycle(r, found.point, found.period);
+  if (!certified) return none;
+  found.multiplier = certified->multiplier;
+  return found;
 }
 
 attracting_cycle approached_cycle(extended_real r, std::span<const extended_real> points) {

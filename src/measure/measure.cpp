@@ -6,6 +6,7 @@
 
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
+#include "text/significant_text.h"
 
 namespace {
 
@@ -145,7 +146,17 @@ std::span<const extended_real> lyapunov_points(std::span<const extended_real> po
 
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points) {
   const attracting_cycle cycle = approached_cycle(r, points);
-  return {cycle.period, cycle_length(points), cycle.multiplier,
-          lyapunov_value(r, lyapunov_points(points, cycle.period))};
+  return {cycle.period, cycle_length(points), cycle.multiplier, r,
+          lyapunov_points(points, cycle.period)};
+}
+
+double orbit_measures::lyapunov() const { return lyapunov_value(r, exponent_points); }
+
+std::string orbit_measures::lyapunov_text(int digits) const {
+  return ::lyapunov_text(r, exponent_points, digits);
+}
+
+std::string orbit_measures::multiplier_text(int digits) const {
+  return significant_text(multiplier, digits == 0 ? 6 : digits);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "extended/real.h"
 
@@ -15,10 +16,18 @@ struct orbit_measures {
   int cycle;
   // The product of r (1 - 2 x) over the refined cycle; NaN when period is 0.
   extended_real multiplier;
-  // The exact mean of ln |r (1 - 2 x(k))| over the lyapunov_points, rounded
-  // to binary64: -inf when r is 0 or a point is exactly 1/2, NaN when r or a
-  // point is not finite or there are no points.
-  double lyapunov;
+  // The r and the points of the exponent, as lyapunov_points gives them.
+  extended_real r;
+  std::span<const extended_real> exponent_points;
+
+  // The exact mean of ln |r (1 - 2 x(k))| over the exponent's points,
+  // rounded to binary64: -inf when r is 0 or a point is exactly 1/2, NaN
+  // when r or a point is not finite or there are no points.
+  [[nodiscard]] double lyapunov() const;
+  // The same mean as lyapunov_text writes it, to digits digits (0 for six).
+  [[nodiscard]] std::string lyapunov_text(int digits) const;
+  // The multiplier to digits significant digits (0 for six).
+  [[nodiscard]] std::string multiplier_text(int digits) const;
 };
 
 // The least p, 1 <= p <= M/2, with |x(k + p) - x(k)| <= 2^-40 max(1,
@@ -36,6 +45,6 @@ int cycle_length(std::span<const extended_real> points);
 std::span<const extended_real> lyapunov_points(std::span<const extended_real> points, int period);
 
 // The measures of the M points of the orbit of r: points[k] = x(N + k),
-// fewer than 2^32 of them.
+// fewer than 2^32 of them, which must outlive the measures.
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points);
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "extended/rounding.h"
 #include "extended/wide_multiply.h"
 
 namespace {
@@ -80,6 +81,18 @@ multiword multiword_of(const extended_real& x) {
   const int biased = f.biased_exponent != 0 ? f.biased_exponent : 1;
   return rounded(f.negative, std::int64_t{biased} - extended_exponent_bias - 63, {f.significand},
                  false, 1, rounding_direction::down);
+}
+
+std::optional<extended_real> nearest_extended(const multiword& x) {
+  if (x.is_zero()) return make_extended({x.negative, 0, 0});
+  const std::size_t n = x.words.size();
+  const bool sticky =
+      n > 2 && std::any_of(x.words.begin(), x.words.end() - 2, [](std::uint64_t w) { return w != 0; });
+  const std::uint64_t extra = (n > 1 ? x.words[n - 2] : 0) | (sticky ? 1 : 0);
+  const std::optional<extended_fields> rounded =
+      round_to_extended(x.negative, x.top() - 1, x.words[n - 1], extra);
+  if (!rounded) return std::nullopt;
+  return make_extended(*rounded);
 }
 
 multiword power_of_two(std::int64_t exponent, bool negative) {

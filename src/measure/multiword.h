@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "extended/real.h"
@@ -28,6 +29,8 @@ struct multiword {
 
 // A finite extended value, exactly.
 multiword multiword_of(const extended_real& x);
+// The extended value nearest x (ties to even); none beyond the format.
+std::optional<extended_real> nearest_extended(const multiword& x);
 // 2^exponent, negated when negative.
 multiword power_of_two(std::int64_t exponent, bool negative = false);
 

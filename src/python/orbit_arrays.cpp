@@ -8,44 +8,36 @@
 #include <span>
 #include <vector>
 
-#include "map/logistic_map.h"
+#include "map/orbit.h"
 #include "measure/measure.h"
 #include "python/python_values.h"
 #include "python/released_work.h"
+#include "sweep/positions.h"
+#include "sweep/rows_in_lanes.h"
 #include "text/whole_real.h"
 
 namespace py = pybind11;
 
 namespace {
 
-// The steps taken between two looks at the stop flag: well under a
-// millisecond's work.
-constexpr std::int64_t stretch = 1 << 14;
-
-// values[k] = x(skip + k), a stretch at a time; false once stopped.
+// values[k] = x(skip + k); false once stopped.
 bool fill_orbit(const sweep_options& options, extended_real r, std::span<extended_real> values,
                 const std::atomic<bool>& stopped) {
-  std::optional<extended_real> x = iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, stretch);
-  if (!x) return false;
-  for (std::size_t done = 0; done < values.size(); done += stretch) {
-    if (stopped) return false;
-    x = fill_logistic_orbit(r, *x, values.subspan(done, std::min<std::size_t>(stretch, values.size() - done)));
-  }
-  return true;
+  std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
+  return orbit && orbit->fill_unless_stopped(values, stopped);
 }
 
 // The same orbit written as numpy's longdouble into out, through a buffer of
-// one stretch.
+// one run of points between looks.
 bool store_orbit(const sweep_options& options, extended_real r, long double* out,
                  std::vector<extended_real>& buffer, const std::atomic<bool>& stopped) {
-  std::optional<extended_real> x = iterate_logistic_map_unless_stopped(r, options.x0, options.skip, stopped, stretch);
-  if (!x) return false;
+  std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
+  if (!orbit) return false;
   const auto points = static_cast<std::size_t>(options.points);
-  buffer.resize(std::min<std::size_t>(stretch, points));
+  buffer.resize(std::min<std::size_t>(logistic_orbit::steps_between_looks, points));
   for (std::size_t done = 0; done < points;) {
-    if (stopped) return false;
     const std::span<extended_real> values(buffer.data(), std::min(buffer.size(), points - done));
-    x = fill_logistic_orbit(r, *x, values);
+    if (!orbit->fill_unless_stopped(values, stopped)) return false;
     out = std::transform(values.begin(), values.end(), out, numpy_longdouble);
     done += values.size();
   }
@@ -63,15 +55,32 @@ py::array_t<long double> grid_values(const sweep_options& options) {
   return r;
 }
 
-// Runs each_r(i, stopped) for every index of the grid, spread over the
+// Runs work(i, stopped) for every index from 0 to count - 1, spread over the
 // sweep's threads, each taking the next index in order.
-template <class each_r>
-void for_each_r(const sweep_options& options, const each_r& work) {
+template <class Work>
+void for_each_index(const sweep_options& options, std::int32_t count, const Work& work) {
   std::atomic<std::int32_t> next{0};
-  const std::int32_t count = options.grid.size();
   run_without_gil(std::clamp(options.threads, 1, count), [&](std::atomic<bool>& stopped) {
     for (std::int32_t i = next++; i < count && !stopped; i = next++) work(i, stopped);
   });
+}
+
+template <class Work>
+void for_each_r(const sweep_options& options, const Work& work) {
+  for_each_index(options, options.grid.size(), work);
+}
+
+// The r values measured together, side by side in the lanes, between two
+// looks at Ctrl-C.
+constexpr std::int32_t r_per_unit = 8;
+
+// A unit's steps few enough (2^24, under a tenth of a second) that looking
+// at Ctrl-C only between units still stops the work at once; longer orbits
+// are taken one at a time, their skips and points stoppable.
+bool short_enough_for_lanes(const sweep_options& options) {
+  constexpr std::uint64_t most_steps = std::uint64_t{1} << 24;
+  const auto steps = static_cast<std::uint64_t>(options.skip) + static_cast<std::uint64_t>(options.points);
+  return steps <= most_steps / r_per_unit;
 }
 
 }  // namespace
@@ -109,18 +118,34 @@ py::array measure_array(const sweep_options& options) {
   std::int32_t* const cycles = cycle.mutable_data();
   long double* const multipliers = multiplier.mutable_data();
   double* const exponents = lyapunov.mutable_data();
-  for_each_r(options, [&](std::int32_t i, const std::atomic<bool>& stopped) {
-    // The whole orbit, since the period compares points any distance apart.
-    thread_local std::vector<extended_real> points;
-    points.resize(static_cast<std::size_t>(options.points));
-    const extended_real r = grid_r(options, i);
-    if (!fill_orbit(options, r, points, stopped)) return;
+  const auto record = [&](std::int32_t i, extended_real r, std::span<const extended_real> points) {
     const orbit_measures measures = measure_orbit(r, points);
     periods[i] = measures.period;
     cycles[i] = measures.cycle;
     multipliers[i] = numpy_longdouble(measures.multiplier);
-    exponents[i] = measures.lyapunov;
-  });
+    exponents[i] = measures.lyapunov();
+  };
+  if (short_enough_for_lanes(options)) {
+    // Units of r values, their orbits two side by side as the sweep runs them.
+    const shard_indices indices(options.grid.size(), sweep_shard{});
+    const std::int32_t units = (options.grid.size() + r_per_unit - 1) / r_per_unit;
+    for_each_index(options, units, [&](std::int32_t unit, const std::atomic<bool>&) {
+      const std::int32_t first = unit * r_per_unit;
+      const std::int32_t last = std::min(first + r_per_unit, options.grid.size());
+      measure_in_lanes(options, indices, first, last,
+                       [&](std::size_t k, extended_real r, std::span<const extended_real> points) {
+                         record(first + static_cast<std::int32_t>(k), r, points);
+                       });
+    });
+  } else {
+    for_each_index(options, options.grid.size(), [&](std::int32_t i, const std::atomic<bool>& stopped) {
+      // The whole orbit, since the period compares points any distance apart.
+      thread_local std::vector<extended_real> points;
+      points.resize(static_cast<std::size_t>(options.points));
+      const extended_real r = grid_r(options, i);
+      if (fill_orbit(options, r, points, stopped)) record(i, r, points);
+    });
+  }
 
   const py::module_ numpy = py::module_::import("numpy");
   py::list fields;

@@ -11,10 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "extended/real.h"
+
 // One block's text, in room kept from block to block.
 struct text_block {
   std::vector<char> room;
   std::size_t size = 0;
+  // Room for the points of the rows, where a worker takes them all before
+  // writing any: with the blocks, not the workers, so bounded as they are.
+  std::vector<extended_real> points;
   [[nodiscard]] std::string_view text() const { return {room.data(), size}; }
 };
 

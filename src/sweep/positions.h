@@ -29,7 +29,7 @@ class shard_indices {
 // Hands out the shard's positions in order, one at a time, to any thread.
 class position_counter {
  public:
-  explicit position_counter(std::int32_t count) : count_(count) {}
+  explicit position_counter(std::int64_t count) : count_(count) {}
   // The next position, or -1 when there is none left.
   std::int64_t take() {
     const std::int64_t position = next_.fetch_add(1, std::memory_order_relaxed);

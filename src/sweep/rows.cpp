@@ -6,8 +6,6 @@
 #include <string>
 
 #include "text/result_line.h"
-#include "measure/attracting_cycle.h"
-#include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "text/significant_text.h"
 
@@ -35,18 +33,18 @@ char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,
 
 std::string measure_row(std::string_view prefix, std::int64_t first_n, extended_real r,
                         std::span<const extended_real> points, int digits) {
-  const attracting_cycle cycle = approached_cycle(r, points);
+  const orbit_measures measures = measure_orbit(r, points);
   std::string row(prefix);
   row += std::to_string(first_n);
-  for (const std::size_t count : {points.size(), static_cast<std::size_t>(cycle.period),
-                                  static_cast<std::size_t>(cycle_length(points))}) {
+  for (const std::size_t count : {points.size(), static_cast<std::size_t>(measures.period),
+                                  static_cast<std::size_t>(measures.cycle)}) {
     row += '\t';
     row += std::to_string(count);
   }
   row += '\t';
-  row += lyapunov_text(r, lyapunov_points(points, cycle.period), digits);
+  row += measures.lyapunov_text(digits);
   row += '\t';
-  row += significant_text(cycle.multiplier, digits == 0 ? 6 : digits);
+  row += measures.multiplier_text(digits);
   row += '\n';
   return row;
 }

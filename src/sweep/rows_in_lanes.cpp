@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -109,19 +110,23 @@ class table_work {
 };
 
 // The measures: each lane holds its r's points whole, since the period
-// compares points any distance apart, and writes its row once they are all there.
+// compares points any distance apart, and hands them on once they are all
+// there.
 class measure_work {
  public:
+  using measured_function =
+      std::function<void(std::size_t, extended_real, std::span<const extended_real>)>;
   static constexpr std::uint64_t points_at_a_time = UINT64_MAX;
 
-  measure_work(const sweep_options& options, unit_orbits& orbits, std::int64_t count)
-      : options_(options), orbits_(orbits), rows_(static_cast<std::size_t>(count)) {
-    for (lane_values& lane : lanes_) lane.values.resize(static_cast<std::size_t>(options.points));
-  }
+  measure_work(const sweep_options& options, unit_orbits& orbits, const measured_function& measured)
+      : options_(options), orbits_(orbits), measured_(measured) {}
 
   bool next(int lane, lane_orbit<extended_real>& orbit) {
     lane_values& l = lanes_[lane];
-    if (!orbits_.take(l.r_text, orbit)) return false;
+    std::string r_text;
+    if (!orbits_.take(r_text, orbit)) return false;
+    // Room only for a lane that has an orbit: one r alone takes one orbit's.
+    l.values.resize(static_cast<std::size_t>(options_.points));
     l.r = orbit.r;
     l.row = taken_++;
     l.count = 0;
@@ -137,28 +142,20 @@ class measure_work {
   }
   void done(int lane) {
     const lane_values& l = lanes_[lane];
-    rows_[l.row] = measure_row(l.r_text + '\t' + options_.x0_text + '\t', options_.skip, l.r,
-                               l.values, options_.digits);
-  }
-
-  [[nodiscard]] std::string rows() const {
-    std::string all;
-    for (const std::string& row : rows_) all += row;
-    return all;
+    measured_(l.row, l.r, l.values);
   }
 
  private:
   struct lane_values {
     std::vector<extended_real> values;
     std::size_t count = 0;
-    std::string r_text;
     extended_real r{};
     std::size_t row = 0;
   };
 
   const sweep_options& options_;
   unit_orbits& orbits_;
-  std::vector<std::string> rows_;  // in the unit's order
+  const measured_function& measured_;
   std::size_t taken_ = 0;
   lane_values lanes_[2];
 };
@@ -173,10 +170,24 @@ void append_rows_in_lanes(const sweep_options& options, const shard_indices& ind
   work.close();
 }
 
+void measure_in_lanes(const sweep_options& options, const shard_indices& indices,
+                      std::int64_t first, std::int64_t last,
+                      const measure_work::measured_function& measured) {
+  unit_orbits orbits(options, indices, first, last);
+  measure_work work(options, orbits, measured);
+  iterate_in_two_lanes<extended_real>(work);
+}
+
 std::string measure_rows_in_lanes(const sweep_options& options, const shard_indices& indices,
                                   std::int64_t first, std::int64_t last) {
-  unit_orbits orbits(options, indices, first, last);
-  measure_work work(options, orbits, last - first);
-  iterate_in_two_lanes<extended_real>(work);
-  return work.rows();
+  std::vector<std::string> rows(static_cast<std::size_t>(last - first));
+  measure_in_lanes(options, indices, first, last,
+                   [&](std::size_t k, extended_real r, std::span<const extended_real> points) {
+                     rows[k] = measure_row(options.grid.text(indices.at(first + static_cast<std::int64_t>(k))) +
+                                               '\t' + options.x0_text + '\t',
+                                           options.skip, r, points, options.digits);
+                   });
+  std::string all;
+  for (const std::string& row : rows) all += row;
+  return all;
 }

@@ -3,15 +3,18 @@
 // bit, in every regime of r and at the edges of the step count.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <type_traits>
 
 #include "map/logistic_map.h"
+#include "map/orbit.h"
 #include "support/test_support.h"
 
 namespace {
@@ -77,6 +80,17 @@ TEST_P(Orbit, MatchesEveryStep) {
   const orbit_case& c = GetParam();
   const extended_real r = runtime_value(c.r), x0 = runtime_value(c.x0);
   EXPECT_IDENTICAL(reference(r, x0, c.n), iterate_logistic_map(r, x0, c.n));
+}
+
+// The skip that looks at a stop flag is the same skip: a look between two
+// steps changes no value, and a cycle is skipped across the looks.
+TEST_P(Orbit, StoppableSkipMatchesEveryStep) {
+  const orbit_case& c = GetParam();
+  const extended_real r = runtime_value(c.r), x0 = runtime_value(c.x0);
+  const std::atomic<bool> stopped{false};
+  const std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, x0, c.n, stopped);
+  ASSERT_TRUE(orbit.has_value());
+  EXPECT_IDENTICAL(reference(r, x0, c.n), orbit->next());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,5 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
                     pair_case{make_extended({false, 0x3FFF, extended_integer_bit}),
                               make_extended({false, 0x3FFF, extended_integer_bit | 1}), false,
                               false}));
+
+// Skips of 2^62 steps and more, which only the cycle's skip makes
+// affordable, taken with the stop flag looked at all along: the value at
+// once, and none from a flag already set.
+TEST(StoppableSkip, SkipsTheCycleAcrossTheLooks) {
+  const std::atomic<bool> running{false}, stopped{true};
+  for (const char* r_text : {"3.5", "3.83", "3.2"}) {
+    const extended_real r = runtime_value(extended_from_text(r_text));
+    const extended_real x0 = runtime_value(extended_from_text("0.3"));
+    for (const std::int64_t n : {std::int64_t{1} << 62, std::numeric_limits<std::int64_t>::max()}) {
+      const std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, x0, n, running);
+      ASSERT_TRUE(orbit.has_value()) << r_text;
+      EXPECT_IDENTICAL(through_the_cycle(r, x0, n), orbit->next()) << r_text << " " << n;
+      EXPECT_FALSE(logistic_orbit::unless_stopped(r, x0, n, stopped).has_value()) << r_text;
+    }
+  }
+}
 
 }  // namespace

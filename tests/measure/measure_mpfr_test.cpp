@@ -19,7 +19,7 @@
 #include "text/significant_text.h"
 #include "measure/wide_fixed.h"
 #include "support/test_support.h"
-#include "sweep/orbit.h"
+#include "map/orbit.h"
 #include "text/whole_real.h"
 
 namespace {
@@ -60,7 +60,7 @@ void set_wide(mpfr_ptr y, const wide_fixed& v) {
 std::vector<extended_real> orbit_points(const std::string& r, const std::string& x0,
                                         std::int32_t skip, std::int32_t points) {
   std::vector<extended_real> values(static_cast<std::size_t>(points));
-  sweep_orbit orbit(read_whole_real(r).value, read_whole_real(x0).value, skip);
+  logistic_orbit orbit(read_whole_real(r).value, read_whole_real(x0).value, skip);
   orbit.fill(values);
   return values;
 }
@@ -155,6 +155,14 @@ TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   EXPECT_EQ("-0", lyapunov_text(read_whole_real("1").value, opposite, 21));
   const double value = lyapunov_value(read_whole_real("1").value, opposite);
   EXPECT_TRUE(value == 0 && std::signbit(value));
+  // The orbit of r = -1 alternating about +-x0 through as many points, its
+  // mean -2 x0^2 below that least value.
+  for (const std::int32_t points : {2, 1000}) {
+    const std::vector<extended_real> alternating = orbit_points("-1", "1e-4000", 0, points);
+    EXPECT_EQ("-0", lyapunov_text(read_whole_real("-1").value, alternating, 0)) << points;
+    const double mean = lyapunov_value(read_whole_real("-1").value, alternating);
+    EXPECT_TRUE(mean == 0 && std::signbit(mean)) << points;
+  }
 }
 
 struct small_case {
@@ -193,6 +201,10 @@ TEST_P(MeasureSmallLyapunov, DigitsAreThoseOfTheExactMean) {
 INSTANTIATE_TEST_SUITE_P(
     Magnitudes, MeasureSmallLyapunov,
     testing::Values(small_case{"-1", "1e-20", 1000}, small_case{"-1", "1e-300", 999},
+                    // The factors' distances from 1 cancel to 4 x0^2 over
+                    // the whole run, far below the words of the bounds.
+                    small_case{"-1", "1e-226", 1000}, small_case{"-1", "1e-300", 1000},
+                    small_case{"-1", "1e-1000", 4}, small_case{"-1", "1e-2470", 1000},
                     small_case{"1", "1e-20", 1}, small_case{"1", "1e-30", 1},
                     small_case{"1", "1e-40", 1}, small_case{"1", "1e-100", 1},
                     small_case{"1", "1e-300", 1}, small_case{"1", "1e-1000", 1},
@@ -306,6 +318,38 @@ struct period_case {
   bool multiplier_negative;  // below a doubling the cycle's multiplier is near -1
 };
 
+// The multiplier of the cycle of period p of r through a root of f^p(x) = x
+// that Newton's method at 400 bits finds from near, rounded to the format.
+extended_real reference_multiplier(extended_real r, extended_real near, int p) {
+  mpfr_number r_value, x, y, derivative, factor;
+  set_exactly(r_value.get(), r);
+  set_exactly(x.get(), near);
+  const auto map = [&] {
+    mpfr_set(y.get(), x.get(), MPFR_RNDN);
+    mpfr_set_ui(derivative.get(), 1, MPFR_RNDN);
+    for (int k = 0; k < p; ++k) {
+      mpfr_mul_2ui(factor.get(), y.get(), 1, MPFR_RNDN);
+      mpfr_ui_sub(factor.get(), 1, factor.get(), MPFR_RNDN);
+      mpfr_mul(factor.get(), factor.get(), r_value.get(), MPFR_RNDN);
+      mpfr_mul(derivative.get(), derivative.get(), factor.get(), MPFR_RNDN);
+      mpfr_ui_sub(factor.get(), 1, y.get(), MPFR_RNDN);
+      mpfr_mul(y.get(), y.get(), factor.get(), MPFR_RNDN);
+      mpfr_mul(y.get(), y.get(), r_value.get(), MPFR_RNDN);
+    }
+  };
+  for (int iteration = 0; iteration < 60; ++iteration) {
+    map();
+    mpfr_sub(y.get(), y.get(), x.get(), MPFR_RNDN);
+    mpfr_sub_ui(factor.get(), derivative.get(), 1, MPFR_RNDN);
+    mpfr_div(y.get(), y.get(), factor.get(), MPFR_RNDN);
+    mpfr_sub(x.get(), x.get(), y.get(), MPFR_RNDN);
+  }
+  map();
+  mpfr_number rounded(64);
+  mpfr_set(rounded.get(), derivative.get(), MPFR_RNDN);
+  return read_whole_real(mpfr_text(rounded.get(), 25)).value;
+}
+
 // The period where the orbit closes in on its cycle slowly: 10^-6 below and
 // above the first five doublings, 10^-9 above the onset of period 3 and
 // 10^-6 below it, after 10^6 steps, from 10^5 points.  Cheap under any
@@ -323,14 +367,29 @@ TEST(MeasurePeriod, IsTheAttractorsAtTheDoublingsAndTheOnset) {
   mpfr_add_ui(r.get(), r.get(), 1, MPFR_RNDN);
   cases.push_back({r_text(r.get(), "1e-9"), 3, false});
   cases.push_back({r_text(r.get(), "-1e-6"), 0, false});
+  // Below the fold, where no 3-cycle exists yet and the orbit lingers near
+  // its ghost for stretches longer than the points.
+  for (const char* below : {"-1e-14", "-1e-16", "-1e-18"}) {
+    cases.push_back({r_text(r.get(), below), 0, false});
+  }
+  // Just past the fifth doubling and next to the fold, the cycles nearly
+  // neutral.
+  cases.push_back({"3.569691610801396714288269", 64, false});
+  doubling_point(5, r.get());
+  cases.push_back({r_text(r.get(), "1e-9"), 32, false});
   for (const period_case& c : cases) {
     const std::vector<extended_real> points = orbit_points(c.r, "0.3", 1000000, 100000);
-    const orbit_measures m = measure_orbit(read_whole_real(c.r).value, points);
+    const extended_real r_value = read_whole_real(c.r).value;
+    const orbit_measures m = measure_orbit(r_value, points);
     EXPECT_EQ(c.period, m.period) << "r = " << c.r;
     if (c.period == 0) {
       EXPECT_TRUE(std::isnan(narrow_to_binary64(m.multiplier))) << "r = " << c.r;
       continue;
     }
+    // The cycle's own multiplier, to the format's last bit.
+    const attracting_cycle cycle = approached_cycle(r_value, points);
+    EXPECT_IDENTICAL(reference_multiplier(r_value, cycle.point, c.period), m.multiplier)
+        << "r = " << c.r;
     // Within 10^-2 of -1 or of 1, on the attracting side.
     const double multiplier = narrow_to_binary64(m.multiplier);
     EXPECT_LT(std::abs(multiplier), 1.0) << "r = " << c.r;
@@ -364,6 +423,10 @@ TEST(MeasureMultiplier, IsTheCyclesDerivative) {
       mpfr_sqr(exact.get(), exact.get(), MPFR_RNDN);
       mpfr_ui_sub(exact.get(), 5, exact.get(), MPFR_RNDN);
     }
+    mpfr_number nearest(64);
+    mpfr_set(nearest.get(), exact.get(), MPFR_RNDN);
+    EXPECT_IDENTICAL(read_whole_real(mpfr_text(nearest.get(), 25)).value, cycle.multiplier)
+        << c.r << ", candidate " << c.candidate;
     set_exactly(got.get(), cycle.multiplier);
     mpfr_sub(got.get(), got.get(), exact.get(), MPFR_RNDN);
     EXPECT_LT(std::abs(mpfr_get_d(got.get(), MPFR_RNDN)), 1e-16)

@@ -119,6 +119,35 @@ def test_orbit_is_the_sweeps_orbit_bit_for_bit(r, x0, skip, points):
         assert_same_value(value, row[3])
 
 
+# Skips far beyond any count of steps, each cut short by the cycle it
+# reaches (every r here is periodic: 3.2, 3.35 and 3.5), as the program's
+# own skip is: the same values at once.
+@pytest.mark.parametrize("call, option", [
+    (lambda: logistic_map.orbit("3.5", skip=2**62, points=5)[None, :],
+     ["--r", "3.5", "--skip", 2**62, "--points", 5]),
+    (lambda: logistic_map.sweep("3.2", "3.5", 3, x0="0.25", skip=2**62 + 1, points=4,
+                                threads=2)[1],
+     ["--from", "3.2", "--to", "3.5", "--r-count", 3, "--x0", "0.25", "--skip", 2**62 + 1,
+      "--points", 4]),
+])
+def test_a_skip_of_2_to_the_62_is_the_programs_period_skip(call, option):
+    x = call()
+    rows = sweep_rows(*option, "--digits", 21)
+    assert x.size == len(rows)
+    for value, row in zip(x.flat, rows):
+        assert_same_value(value, row[3])
+
+
+def test_measure_skips_2_to_the_62_as_the_program_does():
+    records = logistic_map.measure("3.2", "3.5", 3, skip=2**62, points=64, threads=2)
+    rows = sweep_rows("--from", "3.2", "--to", "3.5", "--r-count", 3, "--skip", 2**62,
+                      "--points", 64, "--measure", "--digits", 21)
+    assert [(int(p), int(c)) for p, c in zip(records["period"], records["cycle"])] == \
+        [(int(row[4]), int(row[5])) for row in rows]
+    for record, row in zip(records, rows):
+        assert_same_value(record["multiplier"], row[7])
+
+
 def test_a_longdouble_r_is_taken_as_itself():
     # The grid's r values come back as longdouble; given back as r, each is
     # read as the very same value, and gives the very same orbit.
@@ -431,6 +460,11 @@ CHILD = textwrap.dedent("""
     ("logistic_map.sweep(3.5, 4, 1000000, skip=1000000, points=1, threads=2)", 2),
     # Row 20, period 2^20: half a minute on one thread, most of it in one row.
     ("logistic_map.cascade(20)", 1),
+    # Chaotic orbits, whose skips no short cycle cuts: the skip itself is
+    # what Ctrl-C stops.
+    ("logistic_map.orbit(4, skip=2**62, points=1)", 1),
+    ("logistic_map.sweep(3.9, 4, 2, skip=2**62, points=1, threads=2)", 2),
+    ("logistic_map.measure(3.9, 4, 2, skip=2**62, points=2, threads=2)", 2),
 ])
 def test_long_work_releases_the_gil_and_ctrl_c_stops_it_with_keyboard_interrupt(call, workers):
     child = subprocess.Popen(

@@ -15,7 +15,7 @@
 #include "measure/lyapunov.h"
 #include "text/significant_text.h"
 #include "support/test_support.h"
-#include "sweep/orbit.h"
+#include "map/orbit.h"
 #include "sweep/test_support.h"
 #include "text/whole_real.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 std::vector<extended_real> orbit_points(const char* r, std::int32_t skip, std::int32_t points) {
   std::vector<extended_real> values(static_cast<std::size_t>(points));
-  sweep_orbit orbit(read_whole_real(r).value, read_whole_real("0.3").value, skip);
+  logistic_orbit orbit(read_whole_real(r).value, read_whole_real("0.3").value, skip);
   orbit.fill(values);
   return values;
 }
@@ -139,7 +139,7 @@ TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
       rows);
   EXPECT_EQ(
       "# r\tx0\tn\tpoints\tperiod\tcycle\tlyapunov\tmultiplier\n"
-      "3.5\t0.3\t1000\t2000\t4\t4\t-0.872507345779424977541\t-0.0304999759736671350389\n"
+      "3.5\t0.3\t1000\t2000\t4\t4\t-0.872507345779424977541\t-0.0304999759736671276714\n"
       "3.7\t0.3\t1000\t2000\t0\t0\t0.354858313548086073944\tnan\n"
       "3.9\t0.3\t1000\t2000\t0\t0\t0.488418472874573040333\tnan\n",
       sweep_output(
@@ -211,7 +211,7 @@ TEST(MeasureRows, ExponentIsOverWholeTurns) {
   const std::vector<extended_real> points = orbit_points("3.83", 100000, 100);
   EXPECT_EQ(99u, lyapunov_points(points, 3).size());
   EXPECT_EQ(100u, lyapunov_points(points, 0).size());
-  EXPECT_EQ(lyapunov_value(r, lyapunov_points(points, 3)), measure_orbit(r, points).lyapunov);
+  EXPECT_EQ(lyapunov_value(r, lyapunov_points(points, 3)), measure_orbit(r, points).lyapunov());
 }
 
 // --skip to 2^63 - 1: the period skip steps over whole cycles, so 10^10

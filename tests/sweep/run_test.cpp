@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogue/dialogue.h"
@@ -116,6 +118,41 @@ TEST(SweepThreads, GiveTheSameBytes) {
   }
 }
 
+// Takes the bytes into a 64-bit FNV-1a digest and a count, so that tables
+// of hundreds of megabytes compare without being held.
+class digest_sink final : public text_sink {
+ public:
+  int write(std::string_view text) override {
+    for (const char c : text) digest_ = (digest_ ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    bytes_ += text.size();
+    return 0;
+  }
+  [[nodiscard]] std::pair<std::uint64_t, std::size_t> value() const { return {digest_, bytes_}; }
+
+ private:
+  std::uint64_t digest_ = 0xcbf29ce484222325u;
+  std::size_t bytes_ = 0;
+};
+
+std::pair<std::uint64_t, std::size_t> sweep_digest(const std::string& line) {
+  digest_sink out;
+  EXPECT_EQ(0, run_sweep(options_of(line), out)) << line;
+  return out.value();
+}
+
+// Ten million rows of many r values or few, where the blocks of one long
+// orbit are written on every thread, a block's points taken in turn.
+TEST(SweepThreads, GiveTheSameBytesForLongOrbitsOfFewR) {
+  for (const std::string grid : {"--from 3.5 --to 4 --r-count 1000 --points 10000",
+                                 "--from 3.5 --to 4 --r-count 100 --points 100000",
+                                 "--from 3.5 --to 4 --r-count 10 --points 1000000",
+                                 "--r 3.9 --points 10000000 --digits 21"}) {
+    const auto one_thread = sweep_digest(grid + " --threads 1");
+    EXPECT_EQ(one_thread, sweep_digest(grid + " --threads 2")) << grid;
+    EXPECT_EQ(one_thread, sweep_digest(grid + " --threads 7")) << grid;
+  }
+}
+
 // The rows of r index i are shard (i mod N) + 1's, in the whole's order.
 TEST(SweepShards, AreTheWholeSplitByRIndex) {
   const std::string grid = "--from 3 --to 4 --steps 11 --skip 100 --points 3 --threads 2";
@@ -152,10 +189,13 @@ class failing_sink final : public text_sink {
 // matrix's lines; nothing is written after the failed one, and in the table
 // the workers stop without filling the remaining thousands of blocks.
 TEST(SweepWriteError, StopsTheSweepAndIsReturned) {
-  for (const std::string density : {"", " --density 1000x1000"}) {
+  // The last: one orbit's blocks on every worker, each waiting for the
+  // points of the one before.
+  for (const std::string line :
+       {"--steps 4000 --points 200 --threads 4", "--steps 4000 --points 200 --threads 4 --density 1000x1000",
+        "--r 3.9 --points 1000000 --threads 4"}) {
     for (const int failing : {1, 2, 5}) {
       failing_sink out(failing);
-      const std::string line = "--steps 4000 --points 200 --threads 4" + density;
       EXPECT_EQ(ENOSPC, run_sweep(options_of(line), out)) << line;
       EXPECT_EQ(failing, out.writes()) << line;
     }

@@ -1,0 +1,160 @@
+#include "measure/lyapunov_estimate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "measure/fixed_log.h"
+
+namespace {
+
+// The fast estimate's product of the factors 1 - 2x in the extended format
+// itself: its operations round exactly alike on every platform, each
+// within 2^-64, so each point's logarithm is within 2^-63 of the exact one.
+// Four products side by side, each brought back to [1, 2) every 128 factors
+// (its exponent kept apart), so that no chain of dependent multiplications
+// bounds the speed and none overflows: |x| < 2^10 makes 2^-64 <= |1 - 2x|
+// < 2^11 or 1 - 2x = 0.  Other points are logarithms of their own.
+class factor_product {
+ public:
+  static constexpr std::size_t lanes = 4;
+  static constexpr std::size_t block = 128 * lanes;
+
+  // The factors of points, those of the points out of range left to
+  // out_of_range(x).
+  template <class OutOfRange>
+  void multiply(std::span<const extended_real> points, OutOfRange out_of_range) {
+    const extended_real one(1), two(2);
+    // The factor of one point, or 1 for a point out of range.
+    const auto factor = [&](const extended_real& x) {
+      if (fields_in_memory(x).biased_exponent >= extended_exponent_bias + 10) [[unlikely]] {
+        out_of_range(x);
+        return one;
+      }
+      return one - two * x;
+    };
+    for (std::size_t first = 0; first < points.size(); first += block) {
+      const std::size_t last = std::min(points.size(), first + block);
+      // In locals, so that the four products stay in registers.
+      extended_real p0 = products_[0], p1 = products_[1], p2 = products_[2], p3 = products_[3];
+      std::size_t k = first;
+      for (; k + lanes <= last; k += lanes) {
+        p0 = p0 * factor(points[k]);
+        p1 = p1 * factor(points[k + 1]);
+        p2 = p2 * factor(points[k + 2]);
+        p3 = p3 * factor(points[k + 3]);
+      }
+      for (; k < last; ++k) p0 = p0 * factor(points[k]);
+      products_ = {p0, p1, p2, p3};
+      normalize();
+    }
+  }
+
+  [[nodiscard]] bool zero() const { return zero_; }
+  // ln |product of all the factors|.
+  [[nodiscard]] wide_fixed log() const {
+    wide_fixed sum = the_log_table().log_2.times(exponent_);
+    for (const extended_real& product : products_) {
+      sum += precise_log({fields_of(product).significand, 0, 0});
+    }
+    return sum;
+  }
+
+ private:
+  void normalize() {
+    for (extended_real& product : products_) {
+      const extended_fields f = fields_of(product);
+      if (f.significand == 0) {
+        zero_ = true;
+        product = extended_real(1);
+        continue;
+      }
+      exponent_ += f.biased_exponent - extended_exponent_bias;
+      product = make_extended({false, extended_exponent_bias, f.significand});
+    }
+  }
+
+  std::array<extended_real, lanes> products_{extended_real(1), extended_real(1), extended_real(1),
+                                             extended_real(1)};
+  std::int64_t exponent_ = 0;
+  bool zero_ = false;
+};
+
+// ln |r|, or the kind of mean that r or the points make without a sum:
+// NaN for no points, r not finite, or r = 0 with a point that is no number;
+// -inf for r = 0.
+log_kind log_of_r(extended_real r, std::span<const extended_real> points, wide_fixed& log_r) {
+  normalized r_value{};
+  const log_kind kind = points.empty() ? log_kind::not_a_number : normalize(r, r_value);
+  if (kind == log_kind::minus_infinity) {  // r = 0: ln 0, unless a point is no number
+    const bool all_finite = std::all_of(points.begin(), points.end(), [](const extended_real& x) {
+      return fields_in_memory(x).biased_exponent != extended_max_biased_exponent;
+    });
+    return all_finite ? kind : log_kind::not_a_number;
+  }
+  if (kind == log_kind::finite) log_r = precise_log({r_value.significand, 0, r_value.exponent});
+  return kind;
+}
+
+// The mean from the sum of the points' logarithms.
+lyapunov_estimate mean_of(log_kind kind, const wide_fixed& sum, std::size_t count,
+                          const wide_fixed& log_r, int error_bits) {
+  if (kind != log_kind::finite) return {kind, {}, {}};
+  return {log_kind::finite, sum.divided_by(static_cast<std::uint32_t>(count)) + log_r,
+          wide_fixed::from_bits(0, 1, error_bits)};
+}
+
+}  // namespace
+
+lyapunov_estimate fast_estimate(extended_real r, std::span<const extended_real> points) {
+  wide_fixed log_r;
+  log_kind kind = log_of_r(r, points, log_r);
+  if (kind != log_kind::finite) return {kind, {}, {}};
+  const log_table& table = the_log_table();
+  std::array<std::uint64_t, 1 << log_table_bits> rows{};
+  std::int64_t exponents = 0;
+  std::uint64_t fast_high = 0, fast_low = 0;  // the fast logarithms' sum, 2^-63 units
+  factor_product product;
+  product.multiply(points, [&](const extended_real& x) {
+    log_argument y{};
+    const log_kind point_kind = derivative_factor(x, y);
+    if (point_kind != log_kind::finite) {
+      kind = worse(kind, point_kind);
+      return;
+    }
+    const int row = log_table_row(y.high);
+    ++rows[static_cast<std::size_t>(row)];
+    exponents += y.exponent;
+    const std::uint64_t log1p =
+        fast_log1p_of_reduced(y.high, table.reciprocal[static_cast<std::size_t>(row)]);
+    fast_low += log1p;
+    fast_high += fast_low < log1p ? 1 : 0;
+  });
+  if (product.zero()) kind = worse(kind, log_kind::minus_infinity);
+  wide_fixed sum = product.log() + table.log_2.times(exponents) +
+                   wide_fixed::from_bits(fast_high, fast_low, 63);
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row] != 0) {
+      sum += table.minus_log_reciprocal[row].times(static_cast<std::int64_t>(rows[row]));
+    }
+  }
+  return mean_of(kind, sum, points.size(), log_r, 60);
+}
+
+lyapunov_estimate precise_estimate(extended_real r, std::span<const extended_real> points) {
+  wide_fixed log_r;
+  log_kind kind = log_of_r(r, points, log_r);
+  if (kind != log_kind::finite) return {kind, {}, {}};
+  wide_fixed sum;
+  for (const extended_real& x : points) {
+    log_argument y{};
+    const log_kind point_kind = derivative_factor(x, y);
+    if (point_kind == log_kind::finite) [[likely]] {
+      sum += precise_log(y);
+    } else {
+      kind = worse(kind, point_kind);
+    }
+  }
+  return mean_of(kind, sum, points.size(), log_r, 121);
+}
