@@ -351,7 +351,8 @@ REFUSALS = [
 ARGUMENTS = {"--r": "r", "--from": "r_from", "--to": "r_to", "--r-count": "r_count",
              "--x0": "x0", "--skip": "skip", "--points": "points", "--threads": "threads",
              "--density": "cells", "--x-from": "x_from", "--x-to": "x_to",
-             "--cascade": "cascade", "--period": "period", "--digits": "digits"}
+             "--cascade": "cascade", "--period": "period", "--digits": "digits",
+             "--entropy": "entropy"}
 
 
 def named_as_arguments(message):
@@ -456,7 +457,7 @@ def test_the_functions_describe_themselves_and_their_types():
     stubs = ast.parse(open(os.path.join(os.path.dirname(logistic_map.__file__),
                                         "__init__.pyi")).read())
     stubbed = {node.name: node for node in stubs.body if isinstance(node, ast.FunctionDef)}
-    for name in ("orbit", "sweep", "measure", "density", "cascade", "windows"):
+    for name in ("orbit", "sweep", "measure", "density", "cascade", "windows", "entropy"):
         function = getattr(logistic_map, name)
         shown = pydoc.render_doc(function, renderer=pydoc.plaintext)
         signature = inspect.signature(function)

@@ -20,7 +20,7 @@ _ARGUMENT_OF_OPTION = {
     "--r": "r", "--from": "r_from", "--to": "r_to", "--r-count": "r_count", "--x0": "x0",
     "--skip": "skip", "--points": "points", "--threads": "threads", "--density": "cells",
     "--x-from": "x_from", "--x-to": "x_to", "--cascade": "cascade", "--period": "period",
-    "--digits": "digits",
+    "--digits": "digits", "--entropy": "entropy",
 }
 _OPTION = re.compile(r"--[a-z][a-z0-9-]*")
 
@@ -151,4 +151,14 @@ def cascade(cascade, digits=21):
 def windows(period, r_from=1, r_to=4, digits=21):
     return _call(_native.windows, period=_integer("period", period),
                  r_from=_number("r_from", r_from), r_to=_number("r_to", r_to),
+                 digits=_integer("digits", digits))
+
+
+@_described
+def entropy(r=None, r_from=None, r_to=None, r_count=None, digits=21):
+    def given(name, value, check):
+        return None if value is None else check(name, value)
+    return _call(_native.entropy, r=given("r", r, _number),
+                 r_from=given("r_from", r_from, _number), r_to=given("r_to", r_to, _number),
+                 r_count=_integer("r_count", r_count, none=True),
                  digits=_integer("digits", digits))
