@@ -17,7 +17,7 @@ constexpr std::size_t most_product_words = 384;
 // the product of the factors to more and more words; the middle of the
 // last bounds when even those straddle a rounding boundary.
 template <class Show>
-auto settled(extended_real r, std::span<const extended_real> points, Show show,
+auto settled(extended_real r, const orbit_points& points, Show show,
              decltype(show(bound{})) minus_infinity, decltype(show(bound{})) nan) {
   lyapunov_estimate e{};
   for (const auto estimate : {fast_estimate, precise_estimate}) {
@@ -43,13 +43,21 @@ auto settled(extended_real r, std::span<const extended_real> points, Show show,
 }  // namespace
 
 std::string lyapunov_text(extended_real r, std::span<const extended_real> points, int digits) {
+  return lyapunov_text(r, orbit_points(points), digits);
+}
+
+double lyapunov_value(extended_real r, std::span<const extended_real> points) {
+  return lyapunov_value(r, orbit_points(points));
+}
+
+std::string lyapunov_text(extended_real r, const orbit_points& points, int digits) {
   const int shown = digits == 0 ? 6 : digits;
   return settled(
       r, points, [shown](const bound& b) { return text_of(b, shown); }, std::string("-inf"),
       std::string("nan"));
 }
 
-double lyapunov_value(extended_real r, std::span<const extended_real> points) {
+double lyapunov_value(extended_real r, const orbit_points& points) {
   // Compared as bits: -0.0 and 0.0 are different values.
   const std::uint64_t settled_bits = settled(
       r, points, binary64_bits, std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()),

@@ -18,11 +18,14 @@
 #include <string>
 
 #include "extended/real.h"
+#include "measure/orbit_points.h"
 
 // The exponent's text: the exact mean to `digits` significant digits (1 to
 // 21; 0 for six), correctly rounded, in %g's style; "0" or "-0" below
 // 2^-16446 in magnitude, "-inf" and "nan" as orbit_measures says.
+std::string lyapunov_text(extended_real r, const orbit_points& points, int digits);
 std::string lyapunov_text(extended_real r, std::span<const extended_real> points, int digits);
 
 // The binary64 nearest the mean, settled as the text is.
+double lyapunov_value(extended_real r, const orbit_points& points);
 double lyapunov_value(extended_real r, std::span<const extended_real> points);

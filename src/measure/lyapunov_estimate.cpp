@@ -22,7 +22,8 @@ class factor_product {
   static constexpr std::size_t block = 128 * lanes;
 
   // The factors of points, those of the points out of range left to
-  // out_of_range(x).
+  // out_of_range(x); called again with the points that follow, in chunks
+  // whole blocks long but the last.
   template <class OutOfRange>
   void multiply(std::span<const extended_real> points, OutOfRange out_of_range) {
     const extended_real one(1), two(2);
@@ -84,12 +85,14 @@ class factor_product {
 // ln |r|, or the kind of mean that r or the points make without a sum:
 // NaN for no points, r not finite, or r = 0 with a point that is no number;
 // -inf for r = 0.
-log_kind log_of_r(extended_real r, std::span<const extended_real> points, wide_fixed& log_r) {
+log_kind log_of_r(extended_real r, const orbit_points& points, wide_fixed& log_r) {
   normalized r_value{};
   const log_kind kind = points.empty() ? log_kind::not_a_number : normalize(r, r_value);
   if (kind == log_kind::minus_infinity) {  // r = 0: ln 0, unless a point is no number
-    const bool all_finite = std::all_of(points.begin(), points.end(), [](const extended_real& x) {
-      return fields_in_memory(x).biased_exponent != extended_max_biased_exponent;
+    bool all_finite = true;
+    points.for_each([&all_finite](const extended_real& x) {
+      all_finite = fields_in_memory(x).biased_exponent != extended_max_biased_exponent;
+      return all_finite;
     });
     return all_finite ? kind : log_kind::not_a_number;
   }
@@ -107,7 +110,7 @@ lyapunov_estimate mean_of(log_kind kind, const wide_fixed& sum, std::size_t coun
 
 }  // namespace
 
-lyapunov_estimate fast_estimate(extended_real r, std::span<const extended_real> points) {
+lyapunov_estimate fast_estimate(extended_real r, const orbit_points& points) {
   wide_fixed log_r;
   log_kind kind = log_of_r(r, points, log_r);
   if (kind != log_kind::finite) return {kind, {}, {}};
@@ -116,7 +119,7 @@ lyapunov_estimate fast_estimate(extended_real r, std::span<const extended_real> 
   std::int64_t exponents = 0;
   std::uint64_t fast_high = 0, fast_low = 0;  // the fast logarithms' sum, 2^-63 units
   factor_product product;
-  product.multiply(points, [&](const extended_real& x) {
+  const auto out_of_range = [&](const extended_real& x) {
     log_argument y{};
     const log_kind point_kind = derivative_factor(x, y);
     if (point_kind != log_kind::finite) {
@@ -130,6 +133,10 @@ lyapunov_estimate fast_estimate(extended_real r, std::span<const extended_real> 
         fast_log1p_of_reduced(y.high, table.reciprocal[static_cast<std::size_t>(row)]);
     fast_low += log1p;
     fast_high += fast_low < log1p ? 1 : 0;
+  };
+  points.for_each_chunk([&](std::span<const extended_real> chunk) {
+    product.multiply(chunk, out_of_range);
+    return true;
   });
   if (product.zero()) kind = worse(kind, log_kind::minus_infinity);
   wide_fixed sum = product.log() + table.log_2.times(exponents) +
@@ -142,12 +149,12 @@ lyapunov_estimate fast_estimate(extended_real r, std::span<const extended_real> 
   return mean_of(kind, sum, points.size(), log_r, 60);
 }
 
-lyapunov_estimate precise_estimate(extended_real r, std::span<const extended_real> points) {
+lyapunov_estimate precise_estimate(extended_real r, const orbit_points& points) {
   wide_fixed log_r;
   log_kind kind = log_of_r(r, points, log_r);
   if (kind != log_kind::finite) return {kind, {}, {}};
   wide_fixed sum;
-  for (const extended_real& x : points) {
+  points.for_each([&](const extended_real& x) {
     log_argument y{};
     const log_kind point_kind = derivative_factor(x, y);
     if (point_kind == log_kind::finite) [[likely]] {
@@ -155,6 +162,7 @@ lyapunov_estimate precise_estimate(extended_real r, std::span<const extended_rea
     } else {
       kind = worse(kind, point_kind);
     }
-  }
+    return true;
+  });
   return mean_of(kind, sum, points.size(), log_r, 121);
 }

@@ -8,6 +8,7 @@
 
 #include "extended/real.h"
 #include "measure/derivative_factor.h"
+#include "measure/orbit_points.h"
 #include "measure/wide_fixed.h"
 
 // The exact mean lies within error of mean (both 0 unless kind is finite).
@@ -20,5 +21,5 @@ struct lyapunov_estimate {
 // The estimates of the mean over points: not_a_number when there are none
 // or r or a point is not finite, else minus_infinity when r is 0 or a point
 // is exactly 1/2.
-lyapunov_estimate fast_estimate(extended_real r, std::span<const extended_real> points);
-lyapunov_estimate precise_estimate(extended_real r, std::span<const extended_real> points);
+lyapunov_estimate fast_estimate(extended_real r, const orbit_points& points);
+lyapunov_estimate precise_estimate(extended_real r, const orbit_points& points);
