@@ -10,6 +10,12 @@
 struct enclosure {
   extended_real low{};
   extended_real high{};
+  // Where the root lies within, to about twice the format's precision, when
+  // the bracket came from a Newton step: an estimate, not a bound, for the
+  // extrapolations that need more than the bracket's unit.
+  bool estimated = false;
+  extended_real estimate{};
+  extended_real estimate_low{};
 };
 
 inline enclosure exact_enclosure(extended_real x) { return {x, x}; }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "locate/cascade.h"
+#include "locate/entropy.h"
 #include "locate/options.h"
 #include "locate/windows.h"
 #include "options/program_main.h"
@@ -16,6 +17,7 @@
 namespace {
 std::string located_text(const locate_options& options) {
   if (options.cascade) return cascade_table(locate_cascade(*options.cascade), options.digits);
+  if (options.entropy) return entropy_table(locate_entropy(options.r_texts), options.digits);
   return window_table(locate_windows(options.period, options.from, options.to), options.period,
                       options.digits);
 }

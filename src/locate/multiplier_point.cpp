@@ -1,6 +1,7 @@
 #include "locate/multiplier_point.h"
 
 #include "locate/bracket.h"
+#include "locate/cycle_point.h"
 #include "locate/orbit_enclosure.h"
 #include "locate/real_arithmetic.h"
 
@@ -119,7 +120,64 @@ class condition_sign {
   multiplier_target target_;
 };
 
+// The multiplier plus one at r over the proven cycle point: two certified
+// orbits an evaluation.
+certified_value doubling_condition(std::int64_t period, extended_real r, extended_real x) {
+  const std::optional<proven_cycle_point> cycle = prove_cycle_point(r, x, period);
+  if (!cycle) return {};
+  const ball minus_one = exact_ball(real_of(-1));
+  return {certain_sign(ball_difference(cycle->slope, minus_one)),
+          plus(cycle->slope.mid, real_of(1))};
+}
+
+// d/dr of the multiplier along the cycle, whose point moves by
+// dx/dr = (d/dr f^P) / (1 - (f^P)').
+extended_real multiplier_slope(std::int64_t period, branch_point at) {
+  const orbit_jet jet = orbit_jet_at(at.r, at.x, period);
+  return plus(jet.cross, jet.curvature * quotient(jet.r_slope, real_of(1) - jet.slope));
+}
+
+// Newton's method in (x, r) on f^P(x) = x, (f^P)'(x) = -1, from r near the
+// doubling and the cycle's point near 1/2 there: a few orbits, where the
+// walk along the branch from the superstable r takes dozens.
+std::optional<branch_point> doubling_near(std::int64_t period, extended_real guess) {
+  const extended_real one = real_of(1);
+  branch_point at{power_of_two(-1), guess};
+  for (int iteration = 0; iteration < 4; ++iteration) {
+    const orbit_jet jet = orbit_jet_at(at.r, at.x, period);
+    at.x = at.x - quotient(jet.value - at.x, jet.slope - one);
+  }
+  extended_real last_step = one;
+  for (int iteration = 0; iteration < 30; ++iteration) {
+    const orbit_jet jet = orbit_jet_at(at.r, at.x, period);
+    const extended_real g = jet.value - at.x, h = plus(jet.slope, one), a = jet.slope - one;
+    const extended_real det = a * jet.cross - jet.r_slope * jet.curvature;
+    const extended_real step = quotient(a * h - jet.curvature * g, det);
+    at.x = at.x - quotient(g * jet.cross - jet.r_slope * h, det);
+    at.r = at.r - step;
+    if (!finite_value(at.r) || !finite_value(at.x) || less(at.r, one) || less(real_of(4), at.r)) {
+      return std::nullopt;
+    }
+    if (newton_settled(at.r, step, last_step)) return at;
+    last_step = step;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<enclosure> doubling_point(std::int64_t period, extended_real superstable,
+                                        extended_real guess) {
+  if (const std::optional<branch_point> near = doubling_near(period, guess)) {
+    if (less(superstable, near->r)) {
+      const auto found = corrected_bracket(
+          near->r, multiplier_slope(period, *near),
+          [&](extended_real r) { return doubling_condition(period, r, near->x); }, 40);
+      if (found) return found;
+    }
+  }
+  return multiplier_point(period, superstable, multiplier_target::doubling);
+}
 
 std::optional<enclosure> multiplier_point(std::int64_t period, extended_real superstable,
                                           multiplier_target target) {
@@ -128,5 +186,10 @@ std::optional<enclosure> multiplier_point(std::int64_t period, extended_real sup
   const bool beyond = target == multiplier_target::doubling ? less(superstable, found.r)
                                                             : less(found.r, superstable);
   if (!beyond) return std::nullopt;
+  if (target == multiplier_target::doubling) {
+    return corrected_bracket(found.r, multiplier_slope(period, found), [&](extended_real r) {
+      return doubling_condition(period, r, found.x);
+    }, 40);
+  }
   return bracket_root(found.r, condition_sign(period, found.x, target), 40);
 }

@@ -16,3 +16,8 @@ enum class multiplier_target { fold = 1, doubling = -1 };
 // the cycle cannot be followed or enclosed.
 std::optional<enclosure> multiplier_point(std::int64_t period, extended_real superstable,
                                           multiplier_target target);
+
+// The doubling of the cycle superstable at `superstable` from a guess of its
+// r, by Newton's method in (x, r); the walk along the branch if that fails.
+std::optional<enclosure> doubling_point(std::int64_t period, extended_real superstable,
+                                        extended_real guess);

@@ -1,12 +1,15 @@
-// The command line of logistic-map-locate: the cascade to a depth, or the
-// windows of one period in a range of r, and the most digits to print.
+// The command line of logistic-map-locate: the cascade to a depth, the
+// windows of one period in a range of r, or the entropy at values of r, and
+// the most digits to print.
 // Every option is checked before any work starts; each refusal throws
 // option_error, whose text is the whole line after the program's name.
 #pragma once
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "extended/real.h"
 #include "options/option_values.h"
@@ -17,6 +20,8 @@ struct locate_options {
   extended_real from{};        // the range of the windows' superstable r
   extended_real to{};
   int digits = 21;  // the most significant digits of a value
+  bool entropy = false;              // the entropy at each r of r_texts
+  std::vector<std::string> r_texts;  // --r, or --r-count values from --from to --to
 };
 
 // No value when the arguments ask for the usage (-h, --help).

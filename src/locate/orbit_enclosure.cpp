@@ -18,7 +18,7 @@ struct ball_step {
   extended_real product_rounding = power_of_two(-63);
 
   // The map's value over the ball; distance is |1 - 2x| at the centre, or more.
-  ball value(ball x, extended_real& distance) const {
+  [[gnu::always_inline]] ball value(ball x, extended_real& distance) const {
     const double_word centre{x.mid, x.low};
     const double_word q = one_minus(centre);
     const double_word next = times(times(r, centre), q);
@@ -34,7 +34,7 @@ struct ball_step {
   }
 
   // r (1 - 2x) over the ball, the slope's factor.
-  ball derivative(ball x, extended_real distance) const {
+  [[gnu::always_inline]] ball derivative(ball x, extended_real distance) const {
     const extended_real mid = r * (one - twice(x.mid));
     const extended_real spread = twice(plus(x.radius, absolute(x.low)));
     extended_real error = plus(absolute(mid) * derivative_rounding, r * spread);
@@ -43,7 +43,7 @@ struct ball_step {
   }
 
   // The slope's ball times a factor's.
-  ball product(ball a, ball b) const {
+  [[gnu::always_inline]] ball product(ball a, ball b) const {
     const extended_real mid = a.mid * b.mid;
     const extended_real error =
         plus(plus(absolute(a.mid) * b.radius, a.radius * absolute(b.mid)),
@@ -65,6 +65,40 @@ orbit_enclosure enclose_orbit(ball r, ball x, std::int64_t steps) {
     x = next;
   }
   return {x, slope};
+}
+
+ball enclose_orbit_value(ball r, ball x, std::int64_t steps) {
+  const ball_step step{r.mid, r.radius};
+  for (std::int64_t k = 0; k < steps; ++k) {
+    if ((k + 1) % steps_between_stop_checks == 0) stop_if_requested();
+    extended_real distance;
+    x = step.value(x, distance);
+  }
+  return x;
+}
+
+std::optional<ball> enclose_orbit_along(extended_real r, std::string_view word) {
+  const ball_step step{r, extended_real{}};
+  const ball half = exact_ball(power_of_two(-1));
+  ball x = half;
+  std::int64_t k = 0;
+  for (const char letter : word) {
+    if (++k % steps_between_stop_checks == 0) stop_if_requested();
+    extended_real distance;
+    x = step.value(x, distance);
+    if (certain_sign(ball_difference(x, half)) != (letter == 'R' ? 1 : -1)) return std::nullopt;
+  }
+  extended_real distance;
+  return step.value(x, distance);
+}
+
+double_word two_word_orbit(const double_word& r, const double_word& x, std::int64_t steps) {
+  double_word y = x;
+  for (std::int64_t k = 0; k < steps; ++k) {
+    if ((k + 1) % steps_between_stop_checks == 0) stop_if_requested();
+    y = times(times(r, y), one_minus(y));
+  }
+  return y;
 }
 
 orbit_jet orbit_jet_at(extended_real r, extended_real x, std::int64_t steps) {

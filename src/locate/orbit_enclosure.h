@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "locate/ball.h"
 
@@ -15,6 +17,21 @@ struct orbit_enclosure {
 };
 
 orbit_enclosure enclose_orbit(ball r, ball x, std::int64_t steps);
+
+// f^n(x) alone: the slope's ball costs a third of a step and most conditions
+// never look at it.
+ball enclose_orbit_value(ball r, ball x, std::int64_t steps);
+
+// The orbit of 1/2 at r through the word and one step more, f^P(1/2) with P
+// the word's length plus one, or none unless every point of the word is
+// certainly on its letter's side of 1/2.
+std::optional<ball> enclose_orbit_along(extended_real r, std::string_view word);
+
+// f^n(x) for r and x given in two words each (see double_word.h), carried in
+// two words: an estimate without a bound, where r itself is known beyond
+// the format.
+struct double_word;
+double_word two_word_orbit(const double_word& r, const double_word& x, std::int64_t steps);
 
 // The derivatives of f^n at one point, computed as floating-point guesses
 // for Newton's method; no bound comes with them.

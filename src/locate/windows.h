@@ -15,6 +15,10 @@ struct window_row {
   enclosure superstable;
   enclosure doubling;
   std::string word;  // P - 1 letters of R and L
+  // Where the chaotic bands the window's cascade leaves behind end: the
+  // interior crisis after a fold, the merging into the bands of the window
+  // it doubled from after a doubling, 4 for the fixed point.
+  enclosure end;
 };
 
 // The windows whose superstable r may lie in [from, to], in increasing r.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "locate/cascade.h"
+#include "locate/entropy.h"
 #include "locate/stop_request.h"
 #include "locate/windows.h"
 #include "python/python_values.h"
@@ -36,25 +37,34 @@ Rows located_without_gil(const Locate& locate) {
   return rows;
 }
 
-// A column of located values: the texts the table prints ("-" for none)
-// and the numbers they name, NaN for none.
+// A column of located values: the texts the table prints ("-" for none),
+// the numbers they name, and the two ends of each value's proving bracket,
+// NaN for none.
 class value_column {
  public:
-  explicit value_column(std::size_t count) : numbers_(static_cast<py::ssize_t>(count)) {}
+  explicit value_column(std::size_t count)
+      : numbers_(static_cast<py::ssize_t>(count)),
+        lows_(static_cast<py::ssize_t>(count)),
+        highs_(static_cast<py::ssize_t>(count)) {}
 
   void add(const std::optional<enclosure>& value, int digits) {
     const std::string text = value ? shared_digits(*value, digits) : std::string("-");
     const real_read read = read_whole_real(text);
-    numbers_.mutable_data()[texts_.size()] =
+    const std::size_t at = texts_.size();
+    numbers_.mutable_data()[at] =
         read.failure == read_failure::none ? numpy_longdouble(read.value) : std::nanl("");
+    lows_.mutable_data()[at] = value ? numpy_longdouble(value->low) : std::nanl("");
+    highs_.mutable_data()[at] = value ? numpy_longdouble(value->high) : std::nanl("");
     texts_.push_back(text);
   }
 
   [[nodiscard]] const py::array_t<long double>& numbers() const { return numbers_; }
+  [[nodiscard]] const py::array_t<long double>& lows() const { return lows_; }
+  [[nodiscard]] const py::array_t<long double>& highs() const { return highs_; }
   [[nodiscard]] const std::vector<std::string>& texts() const { return texts_; }
 
  private:
-  py::array_t<long double> numbers_;
+  py::array_t<long double> numbers_, lows_, highs_;
   std::vector<std::string> texts_;
 };
 
@@ -80,11 +90,18 @@ class record_builder {
     columns_.emplace_back(name, std::move(column));
   }
 
-  // The value's number and its text, the text's field named name_text.
+  // The value's number, its text and its bracket: name, name_text, name_lo
+  // and name_hi.
   void add_values(const std::string& name, const value_column& column) {
-    fields_.append(py::make_tuple(name, numpy_.attr("longdouble")));
-    columns_.emplace_back(name, column.numbers());
+    add_numbers(name, column.numbers());
     add_texts(name + "_text", column.texts());
+    add_numbers(name + "_lo", column.lows());
+    add_numbers(name + "_hi", column.highs());
+  }
+
+  void add_numbers(const std::string& name, const py::array_t<long double>& values) {
+    fields_.append(py::make_tuple(name, numpy_.attr("longdouble")));
+    columns_.emplace_back(name, values);
   }
 
   py::array build() const {
@@ -100,11 +117,19 @@ class record_builder {
   std::vector<std::pair<std::string, py::object>> columns_;
 };
 
-py::object delta_estimate(const std::vector<cascade_row>& rows, int digits) {
-  value_column delta(1);
-  delta.add(extrapolated_delta(rows), digits);
+// The table's last lines: delta, alpha and r_infinity extrapolated, and
+// r_infinity between its proven bounds.
+py::object cascade_estimates(const std::vector<cascade_row>& rows, int digits) {
+  value_column delta(1), alpha(1), r_infinity(1), bounds(1);
+  delta.add(extrapolated_delta(rows, digits), digits);
+  alpha.add(extrapolated_alpha(rows, digits), digits);
+  r_infinity.add(extrapolated_r_infinity(rows, digits), digits);
+  bounds.add(r_infinity_bounds(rows), digits);
   record_builder estimate(1);
   estimate.add_values("delta", delta);
+  estimate.add_values("alpha", alpha);
+  estimate.add_values("r_infinity", r_infinity);
+  estimate.add_values("r_infinity_bounds", bounds);
   return estimate.build()[py::int_(0)];
 }
 
@@ -116,7 +141,7 @@ py::tuple cascade_arrays(const locate_options& options) {
   const std::size_t count = rows.size();
   py::array_t<std::int32_t> k(static_cast<py::ssize_t>(count));
   py::array_t<std::int64_t> period(static_cast<py::ssize_t>(count));
-  value_column onset(count), superstable(count), delta(count), alpha(count);
+  value_column onset(count), superstable(count), delta(count), alpha(count), merging(count);
   for (std::size_t i = 0; i < count; ++i) {
     k.mutable_data()[i] = static_cast<std::int32_t>(i);
     period.mutable_data()[i] = rows[i].period;
@@ -124,6 +149,7 @@ py::tuple cascade_arrays(const locate_options& options) {
     superstable.add(rows[i].superstable, options.digits);
     delta.add(rows[i].delta, options.digits);
     alpha.add(rows[i].alpha, options.digits);
+    merging.add(rows[i].merging, options.digits);
   }
   record_builder table(count);
   table.add("k", "int32", k);
@@ -132,7 +158,8 @@ py::tuple cascade_arrays(const locate_options& options) {
   table.add_values("superstable", superstable);
   table.add_values("delta", delta);
   table.add_values("alpha", alpha);
-  return py::make_tuple(table.build(), delta_estimate(rows, options.digits));
+  table.add_values("merging", merging);
+  return py::make_tuple(table.build(), cascade_estimates(rows, options.digits));
 }
 
 py::array window_array(const locate_options& options) {
@@ -141,13 +168,14 @@ py::array window_array(const locate_options& options) {
   const std::size_t count = rows.size();
   py::array_t<std::int32_t> period(static_cast<py::ssize_t>(count));
   std::vector<std::string> born, word;
-  value_column onset(count), superstable(count), doubling(count);
+  value_column onset(count), superstable(count), doubling(count), end(count);
   for (std::size_t i = 0; i < count; ++i) {
     period.mutable_data()[i] = options.period;
     born.push_back(rows[i].born);
     onset.add(rows[i].onset, options.digits);
     superstable.add(rows[i].superstable, options.digits);
     doubling.add(rows[i].doubling, options.digits);
+    end.add(rows[i].end, options.digits);
     word.push_back(rows[i].word);
   }
   record_builder table(count);
@@ -157,5 +185,25 @@ py::array window_array(const locate_options& options) {
   table.add_values("superstable", superstable);
   table.add_values("doubling", doubling);
   table.add_texts("word", word);
+  table.add_values("end", end);
+  return table.build();
+}
+
+py::array entropy_array(const locate_options& options) {
+  const auto rows = located_without_gil<std::vector<entropy_row>>(
+      [&] { return locate_entropy(options.r_texts); });
+  const std::size_t count = rows.size();
+  py::array_t<long double> r(static_cast<py::ssize_t>(count));
+  std::vector<std::string> r_text;
+  value_column entropy(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    r.mutable_data()[i] = numpy_longdouble(read_whole_real(rows[i].r).value);
+    r_text.push_back(rows[i].r);
+    entropy.add(rows[i].entropy, options.digits);
+  }
+  record_builder table(count);
+  table.add_numbers("r", r);
+  table.add_texts("r_text", r_text);
+  table.add_values("entropy", entropy);
   return table.build();
 }

@@ -1,6 +1,9 @@
 // The module logistic_map: the sweep's values, measures and density counts
 // and the locator's tables for numpy, each function's arguments named as its
 // program's options.
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -89,30 +92,64 @@ constexpr const char* cascade_doc = R"(The period-doubling cascade to row cascad
 
 Returns (rows, estimate).  rows is a structured array, a record a row k =
 0 ... cascade: k (int32), period (int64, 2^k), and the located values onset
-(1, then the doubling r_k), superstable (R_k), delta and alpha (from k = 2).
-Each value comes twice: value_text (str) is the locator's text, only the
-digits its enclosure guarantees, at most digits of them, trailing zeros
+(1, then the doubling r_k), superstable (R_k), delta and alpha (from k = 2)
+and merging (M_k, where 2^k chaotic bands merge into 2^(k-1), from k = 1).
+Each value comes four times: value_text (str) is the locator's text, only
+the digits its enclosure guarantees, at most digits of them, trailing zeros
 included ("-" where the value is not defined); value (longdouble) is the
-number the program's reader makes of that text, NaN for "-".  estimate is a
-record with the fields delta and delta_text, the locator's last line:
-delta extrapolated from the rows, to the digits on which the
-extrapolations agree, an estimate rather than a bound.  cascade is from 0
-to 20; row 20 takes about half a minute.  RuntimeError for a value that
-cannot be enclosed.)";
+number the program's reader makes of that text, NaN for "-"; value_lo and
+value_hi (longdouble) are the two ends of the bracket that proves it.
+estimate is a record of the locator's last lines, each value four times
+as well: delta, alpha and r_infinity extrapolated from the rows (the
+bracket is the estimate and its error: an estimate, not a bound), and
+r_infinity_bounds, proven (above the deepest onset, below the deepest
+merging).  cascade is from 0 to 20; row 20 takes seconds.  RuntimeError
+for a value that cannot be enclosed.)";
 
 constexpr const char* windows_doc = R"(The windows of period P whose superstable r lies in [r_from, r_to], as logistic-map-locate --period prints them.
 
 Returns a structured array, a record a window in increasing r: period
 (int32), born (str: "fold", "doubling", or "transcritical" for the fixed
 point), the located values onset (where the cycle is born), superstable
-(1/2 on the cycle) and doubling (multiplier -1), and word (str, the P - 1
-letters R and L of its kneading sequence, "" for the fixed point).  Each
-value comes twice: value_text (str) is the locator's text, only the digits
-its enclosure guarantees, at most digits of them, trailing zeros included;
-value (longdouble) is the number the program's reader makes of that text.
+(1/2 on the cycle) and doubling (multiplier -1), word (str, the P - 1
+letters R and L of its kneading sequence, "" for the fixed point), and the
+located value end (where the window's chaotic bands end: the interior
+crisis after a fold, the merging after a doubling, 4 for the fixed point).
+Each value comes four times: value_text (str) is the locator's text, only
+the digits its enclosure guarantees, at most digits of them, trailing zeros
+included; value (longdouble) is the number the program's reader makes of
+that text; value_lo and value_hi (longdouble) the ends of its proving
+bracket.
 period is from 1 to 16; r_from and r_to, decimal strings or numbers as r
 is for the other functions, bound the superstable r.  RuntimeError for a
 value that cannot be enclosed.)";
+
+constexpr const char* entropy_doc = R"(The topological entropy, as logistic-map-locate --entropy prints it.
+
+Either r alone, or r_count values of r from r_from to r_to (by default 1
+and 4), spaced as sweep spaces them; r, r_from and r_to decimal strings or
+numbers as elsewhere, from 0 to 4.  Returns a structured array, a record an
+r: r (longdouble, the reader's value of r_text), r_text (str, the decimal
+text of r), and the located value entropy four times: entropy_text (str,
+only the digits its bounds guarantee, "0" where h = 0 is proven, "-" where
+no digit is), entropy (longdouble, the reader's value of that text, NaN for
+"-"), entropy_lo and entropy_hi (longdouble, its proven bounds).
+RuntimeError where the bounds cannot be had.)";
+
+// --entropy takes no value; the others as --name=text.
+locate_options entropy_options(const py::object& r, const py::object& r_from,
+                               const py::object& r_to, const py::object& r_count,
+                               const py::object& digits) {
+  std::vector<std::string> arguments{"--entropy"};
+  const std::pair<const char*, const py::object*> named[] = {
+      {"--r", &r}, {"--from", &r_from}, {"--to", &r_to}, {"--r-count", &r_count},
+      {"--digits", &digits}};
+  for (const auto& [name, value] : named) {
+    if (!value->is_none()) arguments.push_back(std::string(name) + "=" + argument_text(*value));
+  }
+  const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  return *parse_locate_options(views);
+}
 
 }  // namespace
 
@@ -195,4 +232,13 @@ PYBIND11_MODULE(logistic_map, m) {
       },
       windows_doc, py::arg("period"), py::arg("r_from") = 1, py::arg("r_to") = 4,
       py::arg("digits") = 21);
+
+  m.def(
+      "entropy",
+      [](const py::object& r, const py::object& r_from, const py::object& r_to,
+         const py::object& r_count, const py::object& digits) {
+        return entropy_array(entropy_options(r, r_from, r_to, r_count, digits));
+      },
+      entropy_doc, py::arg("r") = py::none(), py::arg("r_from") = py::none(),
+      py::arg("r_to") = py::none(), py::arg("r_count") = py::none(), py::arg("digits") = 21);
 }

@@ -43,8 +43,8 @@ expect_refusal file_outside_a_folder 'stray.cpp: a source file outside' \
   eval 'touch "$copy/stray.cpp"'
 expect_refusal components_in_a_cycle 'link in a cycle' \
   eval 'sed -i "s/LINKS logistic_map_extended)/LINKS logistic_map_extended logistic_map_dialogue)/" "$copy/map/CMakeLists.txt"'
-expect_refusal drawing_misses_a_link 'draws locate reaching extended, text, its links' \
-  eval 'sed -i "s/locate -> options, text;/locate -> text;/" "$page"'
+expect_refusal drawing_misses_a_link 'draws locate reaching extended, options, text, its links' \
+  eval 'sed -i "s/locate -> sweep, options, text;/locate -> options, text;/" "$page"'
 expect_refusal drawing_adds_a_link 'draws dialogue reaching' \
   eval 'sed -i "s/^dialogue, measure -> map, text;/dialogue -> map, text, runtime; measure -> map, text;/" "$page"'
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "locate/cascade.h"
@@ -124,6 +125,41 @@ number multiplier_reference(extended_real superstable, extended_real guess, std:
   return r;
 }
 
+// Where the orbit of 1/2 lands on the cycle of period Q, f^n(1/2) = q:
+// Newton's method in r, q solved again at each r from f^n(1/2).  Also
+// checked: q is the cycle's point nearest 1/2 and its multiplier is on the
+// side asked for, beyond +1 or -1.
+number landing_reference(extended_real guess, std::int64_t steps, std::int64_t period,
+                         int side) {
+  const number one(1), half(0.5);
+  number r = exactly(guess);
+  number q;
+  for (int k = 0; k < 8; ++k) {
+    const jet orbit = jet_at(r, half, steps);
+    q = orbit.value;
+    jet cycle;
+    for (int i = 0; i < 8; ++i) {
+      cycle = jet_at(r, q, period);
+      q = q - (cycle.value - q) / (cycle.slope - one);
+    }
+    cycle = jet_at(r, q, period);
+    const number moving = cycle.r_slope / (one - cycle.slope);
+    r = r - (orbit.value - q) / (orbit.r_slope - moving);
+  }
+  const jet cycle = jet_at(r, q, period);
+  EXPECT_GT(mpfr_cmp_si(cycle.slope.get(), side) * side, 0) << "multiplier";
+  number nearest = q - half;
+  mpfr_abs(nearest.get(), nearest.get(), MPFR_RNDN);
+  number x = q;
+  for (std::int64_t k = 1; k < period; ++k) {
+    x = number(jet_at(r, x, 1).value);
+    number distance = x - half;
+    mpfr_abs(distance.get(), distance.get(), MPFR_RNDN);
+    EXPECT_GT(mpfr_cmp(distance.get(), nearest.get()), 0) << "a point nearer 1/2";
+  }
+  return r;
+}
+
 // The enclosure holds the reference, and the printed digits are its own.
 void expect_located(const enclosure& e, const number& reference, const std::string& what) {
   EXPECT_LE(mpfr_cmp(exactly(e.low).get(), reference.get()), 0) << what;
@@ -155,6 +191,10 @@ TEST(LocatedAgainstMpfr, CascadeRowsWithDeltaAndAlpha) {
       expect_located(row.onset, onset, "r_" + std::to_string(k));
       distance.push_back(jet_at(superstable.back(), number(0.5), row.period / 2).value -
                          number(0.5));
+      const std::int64_t half_period = row.period / 2;
+      expect_located(*row.merging,
+                     landing_reference(row.merging->low, 3 * half_period, half_period, -1),
+                     "M_" + std::to_string(k));
     }
     if (k >= 2) {
       const auto n = superstable.size();
@@ -183,6 +223,34 @@ TEST(LocatedAgainstMpfr, EveryWindowOfPeriodSeven) {
   }
 }
 
+// Each window's end: the crisis with its twin after a fold, the merging of
+// its bands after a doubling.
+TEST(LocatedAgainstMpfr, TheEndOfEveryWindowOfPeriodsThreeToSeven) {
+  for (int period = 3; period <= 7; ++period) {
+    for (const window_row& row :
+         locate_windows(period, extended_from_text("1"), extended_from_text("4"))) {
+      const bool folded = row.born == "fold";
+      const std::int64_t cycle = folded ? period : period / 2;
+      expect_located(row.end,
+                     landing_reference(row.end.low, folded ? 2 * cycle : 3 * cycle, cycle,
+                                       folded ? 1 : -1),
+                     row.word + " end");
+    }
+  }
+}
+
+// Deep rows, each printed digit of the merging against MPFR.
+TEST(LocatedAgainstMpfr, DeepMergings) {
+  const std::vector<cascade_row> rows = locate_cascade(14);
+  for (int k = 12; k <= 14; ++k) {
+    const cascade_row& row = rows[static_cast<std::size_t>(k)];
+    const std::int64_t half_period = row.period / 2;
+    expect_located(*row.merging,
+                   landing_reference(row.merging->low, 3 * half_period, half_period, -1),
+                   "M_" + std::to_string(k));
+  }
+}
+
 TEST(LocatedAgainstMpfr, ThePeriodSixWindowBornByDoubling) {
   const auto rows = locate_windows(6, extended_from_text("3.84"), extended_from_text("3.85"));
   ASSERT_EQ(rows.size(), 1u);
@@ -196,25 +264,47 @@ TEST(LocatedAgainstMpfr, ThePeriodSixWindowBornByDoubling) {
 }
 
 // Feigenbaum's delta, 4.669201609102990671853..., from the literature: the
-// extrapolated line's digits are all its own.
-TEST(LocatedAgainstMpfr, ExtrapolatedDeltaOfThirteenRows) {
-  const std::string table = cascade_table(locate_cascade(13), most_significant_digits);
-  const std::string prefix = "# delta ";
-  const std::size_t at = table.rfind(prefix);
-  ASSERT_NE(at, std::string::npos);
-  const std::size_t start = at + prefix.size();
-  const std::string printed = table.substr(start, table.find(' ', start) - start);
-  EXPECT_GE(printed.size(), 9u) << printed;
+// extrapolated line's digits are all its own, and more rows give no fewer.
+// Feigenbaum's alpha, -2.502907875095892822283..., the same way.
+struct limit_case {
+  const char* line;
+  const char* exact;
+  std::size_t digits_at_16;
+};
+
+class ExtrapolatedLimit : public testing::TestWithParam<limit_case> {};
+
+TEST_P(ExtrapolatedLimit, OfMoreRowsNeverFewerDigits) {
   number delta;
-  mpfr_set_str(delta.get(), "4.669201609102990671853203820466201617258", 10, MPFR_RNDN);
-  mpfr_exp_t exponent = 0;
-  std::string digits;
-  for (const char c : printed) {
-    if (c != '.') digits += c;
+  mpfr_set_str(delta.get(), GetParam().exact, 10, MPFR_RNDN);
+  mpfr_abs(delta.get(), delta.get(), MPFR_RNDN);
+  std::size_t before = 0;
+  for (const auto& [rows, least] :
+       {std::pair{13, std::size_t{8}}, {15, std::size_t{8}}, {16, GetParam().digits_at_16},
+        {18, GetParam().digits_at_16}}) {
+    const std::string table = cascade_table(locate_cascade(rows), most_significant_digits);
+    const std::string prefix = GetParam().line;
+    const std::size_t at = table.rfind(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = at + prefix.size();
+    const std::string printed = table.substr(start, table.find(' ', start) - start);
+    std::string digits;
+    for (const char c : printed) {
+      if (c != '.' && c != '-') digits += c;
+    }
+    EXPECT_GE(digits.size(), least) << rows << ": " << printed;
+    EXPECT_GE(digits.size(), before) << rows << ": " << printed;
+    before = digits.size();
+    mpfr_exp_t exponent = 0;
+    char* text = mpfr_get_str(nullptr, &exponent, 10, digits.size(), delta.get(), MPFR_RNDN);
+    EXPECT_EQ(digits, std::string(text)) << rows << ": " << printed;
+    mpfr_free_str(text);
   }
-  char* text = mpfr_get_str(nullptr, &exponent, 10, digits.size(), delta.get(), MPFR_RNDN);
-  EXPECT_EQ(digits, std::string(text)) << printed;
-  mpfr_free_str(text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DeltaAndAlpha, ExtrapolatedLimit,
+    testing::Values(limit_case{"# delta ", "4.669201609102990671853203820466201617258", 11},
+                    limit_case{"# alpha ", "-2.502907875095892822283902873218215786381", 11}));
 
 }  // namespace

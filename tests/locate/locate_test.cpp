@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "locate/cascade.h"
+#include "locate/entropy.h"
 #include "locate/kneading.h"
 #include "locate/options.h"
 #include "locate/orbit_enclosure.h"
@@ -138,6 +139,8 @@ TEST(LocatedValues, ClosedFormsToEveryPrintedDigit) {
            {field(cascade, "1", 3), "3.2360679774997896964091736687312762"},   // 1 + sqrt 5
            {field(cascade, "2", 2), "3.4494897427831780981972840747058914"},   // 1 + sqrt 6
            {field(threes, "3", 2), "3.8284271247461900976033774484193962"},    // 1 + sqrt 8
+           // M_1, where f^3(1/2) is the fixed point: r^3 - 2r^2 - 4r - 8 = 0
+           {field(cascade, "1", 6), "3.6785735104283222651037051293065732"},
        }) {
     EXPECT_GE(c.printed.size(), 18u) << c.printed;
     EXPECT_EQ(c.printed, rounded_like(c.exact, c.printed));
@@ -167,25 +170,112 @@ TEST(LocatedValues, RangeKeepsTheWindowsWhoseSuperstableRLiesInIt) {
   EXPECT_TRUE(locate_windows(5, extended_from_text("3.75"), extended_from_text("3.9")).empty());
 }
 
+// Bounds a fraction of a unit in the last place from the period-3 window's
+// superstable r, 3.83187405528331556841036...: its enclosure holds the bound,
+// and the window is kept only on the bound's right side.
+TEST(LocatedValues, RangeBoundsWithinTheEnclosureAreDecidedExactly) {
+  struct range_case {
+    std::string_view from, to;
+    bool kept;
+  };
+  for (const range_case& c : {
+           range_case{"3.831874055283315568540617", "4", false},  // 0.6 units above R
+           {"1", "3.831874055283315568323776", false},              // 0.4 units below R
+           {"3.831874055283315568323776", "4", true},
+           {"1", "3.831874055283315568540617", true},
+           {"3.831874055283315568323776", "3.831874055283315568540617", true},
+       }) {
+    const auto rows = locate_windows(3, extended_from_text(c.from), extended_from_text(c.to));
+    EXPECT_EQ(rows.size(), c.kept ? 1u : 0u) << c.from << " " << c.to;
+  }
+}
+
+// The entropy where it is known: 0 through the cascade, ln((1 + sqrt 5)/2)
+// through the period-3 window from its fold to its crisis (3.8284 to
+// 3.8568), ln 2 at r = 4; each printed digit the exact value's.
+TEST(Entropy, KnownValuesToEveryPrintedDigit) {
+  constexpr std::string_view golden = "0.48121182505960344749775891342436842313518";
+  constexpr std::string_view ln2 = "0.69314718055994530941723212145817656807550";
+  struct entropy_case {
+    std::string r;
+    std::string_view exact;  // empty for 0
+    std::size_t least_digits;
+  };
+  for (const entropy_case& c : {
+           entropy_case{"0.5", "", 1}, {"1", "", 1}, {"2", "", 1}, {"2.9", "", 1},
+           {"3.236", "", 1}, {"3.5", "", 1}, {"3.5699", "", 1}, {"3.56994", "", 1},
+           {"3.8285", golden, 12}, {"3.8318", golden, 12}, {"3.845", golden, 12},
+           {"3.8567", golden, 12}, {"4", ln2, 15},
+       }) {
+    const std::string printed =
+        shared_digits(topological_entropy(extended_from_text(c.r)), most_significant_digits);
+    if (c.exact.empty()) {
+      EXPECT_EQ(printed, "0") << c.r;
+      continue;
+    }
+    EXPECT_GE(printed.size(), c.least_digits + 2) << c.r << ": " << printed;
+    EXPECT_EQ(printed, rounded_like(c.exact, printed)) << c.r;
+  }
+}
+
+// At the k-th merging the entropy is ln 2 / 2^k: the entropy grows with r,
+// so the bounds at the ends of the merging's bracket hold it between them,
+// and both are near it.
+TEST(Entropy, HalvesAtEachMerging) {
+  const std::vector<cascade_row> rows = locate_cascade(4);
+  const std::vector<std::string_view> halves = {
+      "0.34657359027997265470861606072908828403775",   // ln 2 / 2
+      "0.17328679513998632735430803036454414201887",   // ln 2 / 4
+      "0.086643397569993163677154015182272071009437",  // ln 2 / 8
+      "0.043321698784996581838577007591136035504719"}; // ln 2 / 16
+  const extended_real near = extended_from_text("1e-6");
+  for (std::size_t k = 1; k <= 4; ++k) {
+    const extended_real exact = extended_from_text(halves[k - 1]);
+    const enclosure below = topological_entropy(rows[k].merging->low);
+    const enclosure above = topological_entropy(rows[k].merging->high);
+    EXPECT_TRUE(less(below.low, exact)) << k;
+    EXPECT_TRUE(less(exact, above.high)) << k;
+    EXPECT_TRUE(less(absolute(below.high - exact), near)) << k;
+    EXPECT_TRUE(less(absolute(above.low - exact), near)) << k;
+  }
+}
+
+// h(3.75) = 0.4180378902632971..., from the same kneading determinant
+// computed apart at 200 digits.
+TEST(Entropy, TableOfAGrid) {
+  const auto options = parse_locate_options(std::vector<std::string_view>{
+      "--entropy", "--from", "3.5", "--to", "4", "--r-count", "3", "--digits", "6"});
+  ASSERT_TRUE(options.has_value());
+  EXPECT_EQ(entropy_table(locate_entropy(options->r_texts), options->digits),
+            "# r\tentropy\n3.5\t0\n3.75\t0.418038\n4\t0.693147\n");
+}
+
 // The same bytes on every platform and in both formats.
 TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
   EXPECT_EQ(cascade_table(locate_cascade(5), most_significant_digits),
-            "# k\tperiod\tonset\tsuperstable\tdelta\talpha\n"
-            "0\t1\t1\t2.000000000000000000\t-\t-\n"
-            "1\t2\t3.00000000000000000\t3.236067977499789696\t-\t-\n"
-            "2\t4\t3.44948974278317810\t3.498561699327701520\t4.70894301354050\t-2.654744816835618\n"
-            "3\t8\t3.54409035955192285\t3.554640862768824865\t4.68077099801070\t-2.531837659337510\n"
-            "4\t16\t3.56440726609543260\t3.566667379856268514\t4.66295961111410\t-2.508718199034651\n"
-            "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950\n"
-            "# delta 5 (extrapolated)\n");
+            "# k\tperiod\tonset\tsuperstable\tdelta\talpha\tmerging\n"
+            "0\t1\t1\t2.000000000000000000\t-\t-\t-\n"
+            "1\t2\t3.00000000000000000\t3.236067977499789696\t-\t-\t3.678573510428322265\n"
+            "2\t4\t3.449489742783178098\t3.498561699327701520\t4.70894301354050\t-2.654744816835618"
+            "\t3.592572184106978649\n"
+            "3\t8\t3.54409035955192285\t3.554640862768824865\t4.68077099801070\t-2.531837659337510"
+            "\t3.574804938759207851\n"
+            "4\t16\t3.564407266095432598\t3.566667379856268514\t4.66295961111410\t-2.508718199034651"
+            "\t3.570985940341614805\n"
+            "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950"
+            "\t3.570168472496375706\n"
+            "# delta 5 (extrapolated, error 0.07)\n"
+            "# alpha -2.50 (extrapolated, error 0.0008)\n"
+            "# r_infinity 3.5687 3.5702 (bounds)\n"
+            "# r_infinity 3.570 (extrapolated, error 1e-05)\n");
   const auto sixes = locate_windows(6, extended_from_text("1"), extended_from_text("4"));
   EXPECT_EQ(window_table(sixes, 6, 12),
-            "# period\tborn\tonset\tsuperstable\tdoubling\tword\n"
-            "6\tfold\t3.62655316169\t3.62755752952\t3.63038870001\tRLRRR\n"
-            "6\tdoubling\t3.84149900754\t3.84456879219\t3.84761066118\tRLLRL\n"
-            "6\tfold\t3.93751641898\t3.93753644475\t3.93759646669\tRLLRR\n"
-            "6\tfold\t3.97776044094\t3.97776642227\t3.97778435074\tRLLLR\n"
-            "6\tfold\t3.99758252390\t3.99758311825\t3.99758490013\tRLLLL\n");
+            "# period\tborn\tonset\tsuperstable\tdoubling\tword\tend\n"
+            "6\tfold\t3.62655316169\t3.62755752952\t3.63038870001\tRLRRR\t3.63484316956\n"
+            "6\tdoubling\t3.84149900754\t3.84456879219\t3.84761066118\tRLLRL\t3.85112837380\n"
+            "6\tfold\t3.93751641898\t3.93753644475\t3.93759646669\tRLLRR\t3.93769642146\n"
+            "6\tfold\t3.97776044094\t3.97776642227\t3.97778435074\tRLLLR\t3.97781422073\n"
+            "6\tfold\t3.99758252390\t3.99758311825\t3.99758490013\tRLLLL\t3.99758786948\n");
 }
 
 // Each of the locator's long loops looks at the request: with it set, each
@@ -249,6 +339,14 @@ TEST(LocateOptions, RefusedBeforeAnyWork) {
       {{"--period", "5", "--to", "1e99999"}, "--to: out of range: 1e99999"},
       {{"--cascade", "3", "--from", "3"}, "--from, --to: only with --period"},
       {{"--cascade", "3", "--period", "3"}, "--cascade, --period: not both"},
+      {{"--entropy", "--period", "3"}, "--cascade, --period, --entropy: one only"},
+      {{"--entropy"}, "--entropy: --r or --r-count is needed"},
+      {{"--entropy=1", "--r", "3"}, "--entropy: takes no value: 1"},
+      {{"--entropy", "--r", "3", "--r-count", "4"}, "--r: not with --r-count, --from or --to"},
+      {{"--entropy", "--r", "4.5"}, "--r: not from 0 to 4: 4.5"},
+      {{"--entropy", "--r-count", "3", "--to", "5"}, "--from, --to: not from 0 to 4: 5"},
+      {{"--entropy", "--r-count", "0"}, "--r-count: not from 1 to 1000000: 0"},
+      {{"--period", "3", "--r", "3"}, "--r, --r-count: only with --entropy"},
       {{"--digits", "5"}, "--cascade or --period: one is needed"},
       {{}, "--cascade or --period: one is needed"},
       {{"--cascade", "3", "--digits", "0"}, "--digits: not from 1 to 21: 0"},
@@ -279,6 +377,12 @@ TEST(LocateOptions, TakenInEitherSpelling) {
   EXPECT_EQ(period->period, 12);
   EXPECT_IDENTICAL(extended_from_text("3.9"), period->from);
   EXPECT_IDENTICAL(extended_from_text("4"), period->to);
+  // One bound beyond the other's default is an empty range, not a refusal
+  // of the bound the user never gave.
+  const std::vector<std::string_view> beyond = {"--period", "2", "--from", "4.5"};
+  const auto empty = parse_locate_options(beyond);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(locate_windows(2, empty->from, empty->to).empty());
   const std::vector<std::string_view> help = {"--period", "3", "--help"};
   EXPECT_FALSE(parse_locate_options(help).has_value());
 }

@@ -38,12 +38,20 @@ refused "unknown option: --verbose" --cascade 3 --verbose
 refused '--period: not a number: 3\ninjected\x1b[2J' --period=$'3\ninjected\e[2J'
 # A real is the whole argument: no white space before it, a line break included.
 refused '--from: not a number: \n3.8' --period 3 --from $'\n3.8'
+refused "--r: not from 0 to 4: 4.5" --entropy --r 4.5
+refused "--entropy: takes no value: 1" --entropy=1 --r 3
 # A refusal comes before any work, however much the rest would ask.
 refused "unknown option: --verbose" --cascade 20 --verbose
 
 "${program[@]}" --help >"$scratch/out" 2>"$scratch/err" || fail "--help: status $?"
 grep -q "^Usage: logistic-map-locate --cascade K" "$scratch/out" || fail "--help: no usage"
 [[ ! -s "$scratch/err" ]] || fail "--help: standard error not empty"
+
+# One bound beyond the other's default: an empty table, not a refusal.
+"${program[@]}" --period 2 --from 4.5 >"$scratch/out" 2>"$scratch/err" || fail "--from 4.5: status $?"
+[[ "$(cat "$scratch/out")" == "# period	born	onset	superstable	doubling	word	end" ]] ||
+  fail "--from 4.5: $(cat "$scratch/out")"
+[[ ! -s "$scratch/err" ]] || fail "--from 4.5: standard error not empty"
 
 if [[ -w /dev/full ]]; then
   "${program[@]}" --cascade 2 >/dev/full 2>"$scratch/err"

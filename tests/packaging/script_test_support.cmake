@@ -96,8 +96,9 @@ endfunction()
 
 # The locator writes the first rows of the cascade; line_end as for expect_dialogue.
 function(expect_locate program emulator line_end scratch)
-  set(rows "# k\tperiod\tonset\tsuperstable\tdelta\talpha" "0\t1\t1\t2.0000\t-\t-"
-    "1\t2\t3.0000\t3.2361\t-\t-" "# delta -")
+  set(rows "# k\tperiod\tonset\tsuperstable\tdelta\talpha\tmerging" "0\t1\t1\t2.0000\t-\t-\t-"
+    "1\t2\t3.0000\t3.2361\t-\t-\t3.6786" "# delta -" "# alpha -"
+    "# r_infinity 2.9 3.7 (bounds)" "# r_infinity -")
   list(JOIN rows "${line_end}" table)
   expect_run("write the cascade's rows" "${program}" "${emulator}" "${scratch}" ""
     "${table}${line_end}" --cascade 1 --digits 5)

@@ -217,14 +217,29 @@ def test_density_is_the_sweeps_matrix(cells, window, option):
     assert counts.sum() > 0
 
 
-def assert_located(number, text, printed):
-    """A located value: its text is the locator's, and its number the value
-    the reader makes of that text, NaN for the locator's "-"."""
+def assert_located(record, name, printed):
+    """A located value: its text is the locator's, its number the value the
+    reader makes of that text, NaN for the locator's "-", and its bracket's
+    ends hold it, to the text's digits."""
+    number, text = record[name], record[name + "_text"]
+    low, high = record[name + "_lo"], record[name + "_hi"]
     assert text == printed
     if printed == "-":
         assert np.isnan(number)
-    else:
-        assert_nearest(number, printed)
+        return
+    assert_nearest(number, printed)
+    assert low <= high
+    if low != high:
+        # Both ends round to the printed digits alike.
+        digits = sum(c.isdigit() for c in printed.split("e")[0].lstrip("-0."))
+        low_text, high_text = (np.format_float_scientific(end, precision=digits - 1,
+                                                          unique=False) for end in (low, high))
+        assert low_text == high_text, (low_text, high_text)
+
+
+def located_fields(*names):
+    return tuple(field for name in names
+                 for field in (name, name + "_text", name + "_lo", name + "_hi"))
 
 
 # K, digits: the rows the MPFR test holds to their digits, and fewer digits.
@@ -234,16 +249,24 @@ def test_cascade_is_the_locators_table(cascade, digits):
     done = run_program(LOCATE, "--cascade", cascade, "--digits", digits)
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
-    printed = [line.split("\t") for line in lines[1:-1]]
-    assert rows.dtype.names == ("k", "period", "onset", "onset_text", "superstable",
-                                "superstable_text", "delta", "delta_text", "alpha", "alpha_text")
+    printed = [line.split("\t") for line in lines[1:cascade + 2]]
+    assert rows.dtype.names == ("k", "period") + located_fields(
+        "onset", "superstable", "delta", "alpha", "merging")
     assert len(rows) == len(printed) == cascade + 1
     for row, line in zip(rows, printed):
         assert (int(row["k"]), int(row["period"])) == (int(line[0]), int(line[1]))
-        for column, name in enumerate(("onset", "superstable", "delta", "alpha"), start=2):
-            assert_located(row[name], row[name + "_text"], line[column])
-    assert lines[-1] == f"# delta {estimate['delta_text']} (extrapolated)"
-    assert_located(estimate["delta"], estimate["delta_text"], lines[-1].split(" ")[2])
+        for column, name in enumerate(("onset", "superstable", "delta", "alpha", "merging"),
+                                      start=2):
+            assert_located(row, name, line[column])
+    delta, alpha, bounds, r_infinity = lines[cascade + 2:]
+    for line, name in ((delta, "delta"), (alpha, "alpha"), (r_infinity, "r_infinity")):
+        assert line.startswith(f"# {name} {estimate[name + '_text']} (extrapolated, error ")
+        assert estimate[name + "_lo"] <= estimate[name + "_hi"]
+    low, high = bounds.split(" ")[2:4]
+    assert bounds.endswith(" (bounds)")
+    assert estimate["r_infinity_bounds_lo"] > np.longdouble(0)
+    assert float(low) <= estimate["r_infinity_bounds_lo"]
+    assert float(high) >= estimate["r_infinity_bounds_hi"]
 
 
 # period, r_from, r_to, digits: every window of a period, the narrow ones
@@ -259,16 +282,34 @@ def test_windows_are_the_locators_table(period, r_from, r_to, digits):
     rows = logistic_map.windows(period, r_from=r_from, r_to=r_to, digits=digits)
     printed = table_rows(LOCATE, "--period", period, "--from", r_from, "--to", r_to,
                          "--digits", digits)
-    assert rows.dtype.names == ("period", "born", "onset", "onset_text", "superstable",
-                                "superstable_text", "doubling", "doubling_text", "word")
+    assert rows.dtype.names == ("period", "born") + located_fields(
+        "onset", "superstable", "doubling") + ("word",) + located_fields("end")
     assert len(rows) == len(printed)
     for row, line in zip(rows, printed):
         assert (int(row["period"]), row["born"]) == (int(line[0]), line[1])
         for column, name in enumerate(("onset", "superstable", "doubling"), start=2):
-            assert_located(row[name], row[name + "_text"], line[column])
+            assert_located(row, name, line[column])
+        assert_located(row, "end", line[6])
         # The fixed point's word has no letter, which the table writes "-".
         assert row["word"] == ("" if line[5] == "-" else line[5])
         assert len(row["word"]) == period - 1
+
+
+# A single r and a grid through the cascade, the period-3 window and r = 4.
+@pytest.mark.parametrize("arguments, options", [
+    ({"r": "3.9"}, ["--r", "3.9"]),
+    ({"r_from": "3.5", "r_to": "4", "r_count": 6, "digits": 9},
+     ["--from", "3.5", "--to", "4", "--r-count", "6", "--digits", "9"]),
+])
+def test_entropy_is_the_locators_table(arguments, options):
+    rows = logistic_map.entropy(**arguments)
+    printed = table_rows(LOCATE, "--entropy", *options)
+    assert rows.dtype.names == ("r", "r_text") + located_fields("entropy")
+    assert len(rows) == len(printed)
+    for row, line in zip(rows, printed):
+        assert row["r_text"] == line[0]
+        assert_nearest(row["r"], line[0])
+        assert_located(row, "entropy", line[1])
 
 
 # The module's call, the program and its arguments for the same refusal
@@ -298,6 +339,8 @@ REFUSALS = [
                                                            "--to", "3.8"]),
     (lambda: logistic_map.windows(5, r_from="3.9x"), LOCATE, ["--period", "5", "--from", "3.9x"]),
     (lambda: logistic_map.windows(5, r_to="1e99999"), LOCATE, ["--period", "5", "--to", "1e99999"]),
+    (lambda: logistic_map.entropy(r=5), LOCATE, ["--entropy", "--r", "5"]),
+    (lambda: logistic_map.entropy(), LOCATE, ["--entropy"]),
 ]
 
 

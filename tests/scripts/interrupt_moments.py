@@ -20,6 +20,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from signal_moments import STOP_SECONDS, launched, stopped_status
@@ -29,12 +30,15 @@ READY_SECONDS = 600  # a first start may build the programs
 
 def started(command, name):
     """The command, ready, and the process of its program."""
-    process = launched(command, subprocess.DEVNULL, stdout=subprocess.PIPE)
-    ready, _, _ = select.select([process.stdout], [], [], READY_SECONDS)
-    line = process.stdout.readline() if ready else b""
-    if not line:
-        os.killpg(process.pid, signal.SIGKILL)
-        raise SystemExit(f"not ready: status {process.wait()}")
+    with tempfile.TemporaryFile() as errors:
+        process = launched(command, errors, stdout=subprocess.PIPE)
+        ready, _, _ = select.select([process.stdout], [], [], READY_SECONDS)
+        line = process.stdout.readline() if ready else b""
+        if not line:
+            os.killpg(process.pid, signal.SIGKILL)
+            status = process.wait()
+            errors.seek(0)
+            raise SystemExit(f"not ready: status {status}, standard error {errors.read()!r}")
     with open(f"/proc/{process.pid}/task/{process.pid}/children") as children:
         program, = (pid for pid in map(int, children.read().split())
                     if os.path.basename(os.readlink(f"/proc/{pid}/exe")) == name)
