@@ -145,10 +145,12 @@ orbit_measures measure_orbit(extended_real r, std::span<const extended_real> poi
           orbit_points(lyapunov_points(points, cycle.period))};
 }
 
-double orbit_measures::lyapunov() const { return lyapunov_value(r, exponent_points); }
+double orbit_measures::lyapunov() const {
+  return lyapunov_value(r, exponent_points, fast_exponent);
+}
 
 std::string orbit_measures::lyapunov_text(int digits) const {
-  return ::lyapunov_text(r, exponent_points, digits);
+  return ::lyapunov_text(r, exponent_points, digits, fast_exponent);
 }
 
 std::string orbit_measures::multiplier_text(int digits) const {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "extended/real.h"
+#include "measure/lyapunov_estimate.h"
 #include "measure/orbit_points.h"
 
 struct orbit_measures {
@@ -22,6 +24,8 @@ struct orbit_measures {
   // The r and the points of the exponent, as lyapunov_points gives them.
   extended_real r;
   orbit_points exponent_points;
+  // The exponent's fast estimate over them, where a pass already took it.
+  std::optional<lyapunov_estimate> fast_exponent = std::nullopt;
 
   // The exact mean of ln |r (1 - 2 x(k))| over the exponent's points,
   // rounded to binary64: -inf when r is 0 or a point is exactly 1/2, NaN
@@ -93,6 +97,11 @@ struct orbit_scan {
   int period;
   int cycle;
   std::vector<extended_real> tail;
+  // The exponent's fast sums over the first count - rest.size() points,
+  // where the pass took them (over all, or whole turns of the candidate
+  // period), and the points after those.
+  std::optional<chunked_sums> turns;
+  std::vector<extended_real> rest;
 };
 orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
                       std::size_t head_points = held_head_points);

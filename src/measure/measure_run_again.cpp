@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <optional>
 #include <cstddef>
 #include <span>
 #include <vector>
 
 #include "map/orbit.h"
 #include "measure/attracting_cycle.h"
+#include "measure/lyapunov_estimate.h"
 #include "measure/measure.h"
 
 namespace {
@@ -56,13 +58,19 @@ void look_at_each(scan_state& state, std::size_t n, std::span<const extended_rea
 // attractor_period asks, from x(p) = at_p: x(k) from the held head where p
 // fits in it (a ring of the last p points after that), else from the orbit
 // run again beside.  When they are, the state has seen the orbit to its end.
+// The sums are fed the points that follow on x(p), up to whole turns of p
+// (floor(count / p) p points in all, which every divisor's turns reach);
+// the points beyond them, fewer than p, are kept in rest.
 bool periodic_from(extended_real r, const std::vector<extended_real>& head, std::size_t p,
-                   const extended_real& at_p, scan_state& state) {
+                   const extended_real& at_p, scan_state& state,
+                   std::optional<chunked_sums>& sums, std::vector<extended_real>& rest) {
   if (!settled_pair(state.first(), at_p)) return false;
   const bool ring = p <= head.size();
   std::vector<extended_real> last_p;
   if (ring) last_p.assign(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(p));
   scan_state seen = state;
+  // Without the ring the points beyond the turns are not at hand.
+  std::optional<chunked_sums> turns = ring ? sums : std::nullopt;
   logistic_orbit later(r, at_p, 0);
   logistic_orbit earlier(r, state.first(), 0);
   std::vector<extended_real> later_points, earlier_points;
@@ -97,9 +105,22 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
     }
     look_at_each(seen, p + k, later_points);
     seen.keep(later_points);
+    if (turns) {
+      const std::size_t turns_end = state.count() / p * p;
+      const std::size_t fed = std::min(later_points.size(), turns_end - std::min(turns_end, p + k));
+      turns->feed(std::span(later_points).first(fed));
+    }
     k += later_points.size();
   }
   state = std::move(seen);
+  sums = std::move(turns);
+  rest.clear();
+  if (sums) {
+    // The last p points, in order, of which the rest is the end.
+    std::vector<extended_real> last(last_p.begin() + static_cast<std::ptrdiff_t>(slot), last_p.end());
+    last.insert(last.end(), last_p.begin(), last_p.begin() + static_cast<std::ptrdiff_t>(slot));
+    rest.assign(last.end() - static_cast<std::ptrdiff_t>(state.count() % p), last.end());
+  }
   return true;
 }
 
@@ -112,6 +133,9 @@ orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
   std::vector<extended_real> head;
   head.reserve(std::min(count, head_points));
   int candidate = 0;
+  chunked_sums sums;
+  std::optional<chunked_sums> turn_sums;
+  std::vector<extended_real> rest;
   std::size_t n = 0;  // of the chunk's first point
   points.for_each_chunk([&](std::span<const extended_real> chunk) {
     const std::size_t room = std::min(head_points - head.size(), chunk.size());
@@ -124,17 +148,22 @@ orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
       if (n + i == 0 || n + i > count / 2 || !state.screen().may_return(x)) continue;
       state.keep(chunk.subspan(kept, i + 1 - kept));
       kept = i + 1;
-      if (periodic_from(r, head, n + i, x, state)) {
+      turn_sums = sums;
+      turn_sums->feed(chunk.first(std::min(i + 1, count / (n + i) * (n + i) - n)));
+      if (periodic_from(r, head, n + i, x, state, turn_sums, rest)) {
         candidate = static_cast<int>(n + i);
         return false;
       }
     }
     state.keep(chunk.subspan(kept));
+    sums.feed(chunk);
     n += chunk.size();
     return true;
   });
   const std::span<const extended_real> tail = state.tail();
-  return {candidate, state.cycle(), std::vector<extended_real>(tail.begin(), tail.end())};
+  if (candidate == 0) turn_sums = sums;
+  return {candidate, state.cycle(), std::vector<extended_real>(tail.begin(), tail.end()),
+          std::move(turn_sums), std::move(rest)};
 }
 
 orbit_measures measure_orbit_run_again(extended_real r, extended_real first, std::size_t count,
@@ -144,6 +173,14 @@ orbit_measures measure_orbit_run_again(extended_real r, extended_real first, std
   const std::size_t exponent_count =
       cycle.period > 0 ? count / static_cast<std::size_t>(cycle.period) * static_cast<std::size_t>(cycle.period)
                        : count;
+  // Over all the points, the exponent's fast estimate is the scan's.
+  std::optional<lyapunov_estimate> fast;
+  const std::size_t fed = count - scan.rest.size();
+  if (scan.turns && exponent_count >= fed) {
+    chunked_sums sums = *scan.turns;
+    sums.feed(std::span(scan.rest).first(exponent_count - fed));
+    fast = sums.finished().estimate(r, exponent_count);
+  }
   return {cycle.period, scan.cycle, cycle.multiplier, r,
-          orbit_points(r, first, count).first(exponent_count)};
+          orbit_points(r, first, count).first(exponent_count), fast};
 }
