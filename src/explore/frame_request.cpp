@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "explore/measure_body.h"
 #include "options/option_error.h"
 
 namespace {
@@ -46,6 +47,15 @@ void check_orbit_points(const sweep_options& options, const frame_limits& limits
   }
 }
 
+void check_measure_size(const sweep_options& options, const frame_limits& limits) {
+  const std::int64_t bound = measure_text_bound(options);
+  if (bound > limits.measure_bytes) {
+    throw option_error("--r-count: " + std::to_string(options.grid.size()) +
+                       " rows of up to " + std::to_string(bound) + " bytes, more than the " +
+                       std::to_string(limits.measure_bytes) + " a table may have");
+  }
+}
+
 }  // namespace
 
 sweep_options density_options(const query_parameters& parameters, std::int32_t threads,
@@ -75,6 +85,7 @@ sweep_options measure_options(const query_parameters& parameters, std::int32_t t
   sweep_options options = sweep_options_from(values, threads);
   check_orbit_points(options, limits);
   check_steps(options, limits, "--r-count, --skip, --points");
+  check_measure_size(options, limits);
   return options;
 }
 
@@ -89,4 +100,10 @@ sweep_options orbit_options(const query_parameters& parameters, const frame_limi
   check_orbit_points(options, limits);
   check_steps(options, limits, "--skip, --points");
   return options;
+}
+
+locate_options locate_request(const query_parameters& parameters) {
+  constexpr std::array<std::string_view, 5> allowed = {"cascade", "period", "from", "to",
+                                                       "digits"};
+  return locate_options_from(sweep_values(parameters, allowed, locate_option_values()));
 }

@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "explore/query.h"
+#include "locate/options.h"
 #include "sweep/options.h"
 
 struct frame_limits {
   std::int64_t cells = 4'000'000;       // columns x rows of a frame
   std::int64_t steps = 1'000'000'000;   // steps of the map a request
   std::int32_t orbit_points = 100'000;  // points of an orbit
+  std::int64_t measure_bytes = std::int64_t{16} << 20;  // a /measure table, reckoned
 };
 
 // The frame's size when the request names none.
@@ -33,3 +35,8 @@ sweep_options measure_options(const query_parameters& parameters, std::int32_t t
 
 // The options of GET /orbit: r (required), x0, skip, points.
 sweep_options orbit_options(const query_parameters& parameters, const frame_limits& limits);
+
+// The locator's options for GET /locate: cascade, or period with from and
+// to, and digits, checked by the locator's own code, whose caps (row 20,
+// period 16) hold; the answer's deadline bounds the time.
+locate_options locate_request(const query_parameters& parameters);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "sweep/grid.h"
 #include "sweep/run.h"
 #include "runtime/text_sink.h"
 
@@ -31,4 +32,15 @@ std::optional<std::string> measure_text(const sweep_options& options, std::atomi
   stoppable_sink sink(text, stopped);
   if (run_sweep(options, sink) != 0 || stopped) return std::nullopt;
   return text;
+}
+
+std::int64_t measure_text_bound(const sweep_options& options) {
+  constexpr std::int64_t counts = 4 * 20;
+  constexpr std::int64_t measures = 2 * 32;
+  constexpr std::int64_t separators = 8;  // seven tabs and the line's end
+  // The heading line is shorter than a row.
+  const std::int64_t row = std::int64_t{r_grid::longest_text} +
+                           static_cast<std::int64_t>(options.x0_text.size()) + counts + measures +
+                           separators;
+  return (std::int64_t{options.grid.size()} + 1) * row;
 }

@@ -1,5 +1,7 @@
 #include "explore/query.h"
 
+#include <algorithm>
+
 #include "options/option_error.h"
 
 namespace {
@@ -35,6 +37,20 @@ std::string decoded(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<absolute_target> absolute_form(std::string_view target) {
+  constexpr std::string_view scheme = "http://";
+  if (target.size() < scheme.size()) return std::nullopt;
+  for (std::size_t k = 0; k < scheme.size(); ++k) {
+    const char c = target[k];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != scheme[k]) return std::nullopt;
+  }
+  const std::string_view rest = target.substr(scheme.size());
+  const std::size_t end = std::min(rest.find('/'), rest.find('?'));
+  const std::string_view path = end == rest.npos ? std::string_view{} : rest.substr(end);
+  return absolute_target{rest.substr(0, end),
+                         path.starts_with('/') ? std::string(path) : "/" + std::string(path)};
+}
 
 request_target parse_target(std::string_view target) {
   request_target result;

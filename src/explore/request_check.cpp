@@ -20,6 +20,27 @@ std::optional<std::string_view> other_version(std::string_view received) {
   return std::nullopt;
 }
 
+// Codings are case-insensitive tokens, in a list whose empty elements count
+// for nothing (RFC 9110 5.6.1).
+bool last_coding_is_chunked(std::string_view codings) {
+  std::string_view last;
+  while (!codings.empty()) {
+    const std::size_t comma = codings.find(',');
+    std::string_view element = codings.substr(0, comma);
+    codings = comma == codings.npos ? std::string_view{} : codings.substr(comma + 1);
+    while (!element.empty() && (element.front() == ' ' || element.front() == '\t')) {
+      element.remove_prefix(1);
+    }
+    while (!element.empty() && (element.back() == ' ' || element.back() == '\t')) {
+      element.remove_suffix(1);
+    }
+    if (!element.empty()) last = element;
+  }
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return last.size() == 7 && std::equal(last.begin(), last.end(), "chunked",
+                                        [&](char a, char b) { return lower(a) == b; });
+}
+
 refusal unserved_version(std::string_view version) {
   return {http::status::http_version_not_supported,
           std::string(version) + " is not served: HTTP/1.1 only"};
@@ -27,18 +48,11 @@ refusal unserved_version(std::string_view version) {
 
 }  // namespace
 
-std::optional<refusal> unreadable_request(boost::beast::error_code failure, bool start_line_read,
+std::optional<refusal> unreadable_request(boost::beast::error_code failure,
                                           std::string_view received) {
   if (failure.category() != http::make_error_code(http::error::bad_target).category() ||
       failure == http::error::end_of_stream || failure == http::error::partial_message) {
     return std::nullopt;
-  }
-  if (failure == http::error::header_limit) {
-    if (!start_line_read) {
-      return refusal{http::status::uri_too_long, "the request line is too long"};
-    }
-    return refusal{http::status::request_header_fields_too_large,
-                   "the request's header fields are too large"};
   }
   if (failure == http::error::bad_version) {
     if (const auto version = other_version(received)) return unserved_version(*version);
@@ -58,9 +72,28 @@ std::optional<refusal> unserved_request(const http::request_header<>& header, bo
   }
   const auto hosts = header.equal_range(http::field::host);
   const auto host_count = std::distance(hosts.first, hosts.second);
-  if (host_count > 1 || (host_count == 0 && header.version() == 11)) {
+  // A later minor version is read as 1.1 (RFC 9110 2.5).
+  if (host_count > 1 || (host_count == 0 && header.version() >= 11)) {
     return refusal{http::status::bad_request,
                    "an HTTP/1.1 request has one Host header, not " + std::to_string(host_count)};
+  }
+  // The last coding must be chunked, or the body's end is unknown (RFC 9112 6.1).
+  const auto fields = header.equal_range(http::field::transfer_encoding);
+  if (fields.first != fields.second) {
+    // Fields given more than once are one list.
+    std::string codings;
+    for (auto field = fields.first; field != fields.second; ++field) {
+      if (!codings.empty()) codings += ", ";
+      codings.append(field->value().data(), field->value().size());
+    }
+    if (!last_coding_is_chunked(codings)) {
+      return refusal{http::status::bad_request, "malformed request: Transfer-Encoding " +
+                                                    codings + " does not end in chunked"};
+    }
+  }
+  if (header.method() == http::verb::unknown) {
+    return refusal{http::status::not_implemented,
+                   std::string(header.method_string()) + " is not a method served: only GET and HEAD"};
   }
   if (header.method() != http::verb::get && header.method() != http::verb::head) {
     return refusal{http::status::method_not_allowed,

@@ -1,6 +1,8 @@
 // What the server answers a request it will not serve, before any work: a
-// malformed one (RFC 9112), a version other than HTTP/1.x, a method other
-// than GET and HEAD, a body, and a Host missing or given twice.  Each gets
+// malformed one (RFC 9112), a version other than HTTP/1.x, a method
+// unknown (501) or other than GET and HEAD (405), a body, a
+// Transfer-Encoding that does not end in chunked, and a Host missing or
+// given twice.  Each gets
 // its status and a one-line reason, and then the connection closes.
 #pragma once
 
@@ -18,12 +20,9 @@ struct refusal {
   std::string reason;
 };
 
-// A request whose header could not be read.  start_line_read: the parser
-// had taken the request line, so that a line too long for the header's
-// limit is told from too many or too long fields; received: what it had
-// not taken, where a bad request line is.  None when nothing is to be
-// answered (the client went, or sent nothing in time).
-std::optional<refusal> unreadable_request(boost::beast::error_code failure, bool start_line_read,
+// A header whose parse failed.  received: the header, where a bad request
+// line is.  None when nothing is to be answered.
+std::optional<refusal> unreadable_request(boost::beast::error_code failure,
                                           std::string_view received);
 
 // A header read whole.  has_body: the message goes on past its header.

@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <variant>
 #ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
@@ -25,12 +27,15 @@
 #include "extended/floating_point_environment.h"
 #include "explore/frame_bodies.h"
 #include "explore/gzip_encoding.h"
+#include "explore/header_scan.h"
 #include "explore/host_check.h"
+#include "explore/locate_body.h"
 #include "explore/measure_body.h"
 #include "explore/orbit_body.h"
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "explore/request_check.h"
+#include "locate/located.h"
 #include "options/option_error.h"
 
 namespace asio = boost::asio;
@@ -41,12 +46,14 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr auto request_time = std::chrono::seconds(10);
+// From the request's arrival to its answer ready, waiting for a thread
+// included; then the answer has as long again to be read.
+constexpr auto answer_time = std::chrono::seconds(60);
 constexpr auto response_time = std::chrono::seconds(60);
 // After the answer, what the client still sends is read and dropped for a
 // while: closing with unread input would reset the connection and could
 // destroy the answer before the client has read it.
 constexpr auto linger_time = std::chrono::seconds(2);
-constexpr std::uint32_t header_limit = 8192;
 // What a client may send past its request's header before it is cut off.
 constexpr std::size_t dropped_input_limit = std::size_t{4} << 20;
 // Sent to an HTTP/1.1 client that half-closes while its frame is computed:
@@ -56,7 +63,7 @@ constexpr std::string_view still_working = "HTTP/1.1 102 Processing\r\n\r\n";
 
 using response = http::response<http::string_body>;
 
-enum class frame_kind { density_text, counts, orbit, measure_text };
+enum class frame_kind { density_text, counts, orbit, measure_text, locate_text };
 
 // A frame's body, none when it was stopped, or why it could not be made.
 struct frame_result {
@@ -65,28 +72,41 @@ struct frame_result {
   bool gzipped = false;
 };
 
+frame_result gzipped(frame_result result, bool gzip, std::int32_t threads) {
+  if (gzip && result.body) {
+    if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads)) {
+      result.body = std::move(compressed);
+      result.gzipped = true;
+    }
+  }
+  return result;
+}
+
 // On a thread of the pool: what leaves it must not be an exception, which
 // would end the program.
-frame_result computed_frame(frame_kind kind, const sweep_options& options, bool gzip,
-                            std::int32_t threads, std::atomic<bool>& stop) {
+// The work a request asks for: the sweep's options or the locator's.
+using work = std::variant<sweep_options, locate_options>;
+
+frame_result computed_frame(frame_kind kind, const work& asked, bool gzip, std::int32_t threads,
+                            std::atomic<bool>& stop) {
   if (stop) return {};
   try {
-    frame_result result{kind == frame_kind::density_text ? density_text(options, stop)
-                        : kind == frame_kind::counts     ? density_counts(options, stop)
-                        : kind == frame_kind::measure_text ? measure_text(options, stop)
-                                                         : orbit_json(options, stop),
-                        {}};
-    if (gzip && result.body) {
-      if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads)) {
-        result.body = std::move(compressed);
-        result.gzipped = true;
-      }
+    if (kind == frame_kind::locate_text) {
+      return gzipped({located_text(std::get<locate_options>(asked), stop), {}}, gzip, threads);
     }
-    return result;
+    const auto& options = std::get<sweep_options>(asked);
+    return gzipped({kind == frame_kind::density_text ? density_text(options, stop)
+                    : kind == frame_kind::counts     ? density_counts(options, stop)
+                    : kind == frame_kind::measure_text ? measure_text(options, stop)
+                                                     : orbit_json(options, stop),
+                    {}},
+                   gzip, threads);
   } catch (const std::bad_alloc&) {
     return {std::nullopt, "out of memory"};
   } catch (const std::system_error& failure) {
     return {std::nullopt, "cannot start a thread: " + failure.code().message()};
+  } catch (const locate_failure& failure) {
+    return {std::nullopt, failure.what()};
   }
 }
 
@@ -179,28 +199,47 @@ class session : public std::enable_shared_from_this<session> {
   }
 
   void start() {
-    parser_.header_limit(header_limit);
+    // The limits are the scan's, checked before the parser sees the bytes.
+    parser_.header_limit(request_line_limit + header_fields_limit + 4);
     stream_.expires_after(request_time);
-    http::async_read_header(stream_, buffer_, parser_,
-                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              self->read(ec);
-                            });
+    read_header();
   }
 
  private:
-  void read(beast::error_code ec) {
+  void read_header() {
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t size) {
+                              self->buffer_.commit(size);
+                              self->received(ec);
+                            });
+  }
+
+  void received(beast::error_code ec) {
+    const auto data = buffer_.cdata();
+    const header_scan scan =
+        scan_header({static_cast<const char*>(data.data()), data.size()});
+    buffer_.consume(scan.leading);
+    if (scan.refused) return refuse(*scan.refused);
+    // What arrived with a close or a timeout, short of a header, is no request.
+    if (scan.size == 0) return ec ? close() : read_header();
+    const auto header = buffer_.data();
+    read_later_minor_as_1_1({static_cast<char*>(header.data()), scan.size});
+    parser_.put(buffer_.cdata(), ec);
     if (ec) {
-      const auto data = buffer_.cdata();
-      // The request line read, the parser has its target.
+      const auto rest = buffer_.cdata();
       const std::optional<refusal> refused =
-          unreadable_request(ec, !parser_.get().target().empty(),
-                             {static_cast<const char*>(data.data()), data.size()});
+          unreadable_request(ec, {static_cast<const char*>(rest.data()), rest.size()});
       if (!refused) return close();
       return refuse(*refused);
     }
-    const http::request_header<>& header = parser_.get();
+    read(parser_.get());
+  }
+
+  void read(const http::request_header<>& header) {
+    arrived_ = std::chrono::steady_clock::now();
+    stream_.expires_never();
     head_ = header.method() == http::verb::head;
-    http11_ = header.version() == 11;
+    http11_ = header.version() >= 11;
     if (const std::optional<refusal> refused = unserved_request(header, !parser_.is_done())) {
       return refuse(*refused);
     }
@@ -209,6 +248,7 @@ class session : public std::enable_shared_from_this<session> {
   }
 
   void refuse(const refusal& refused) {
+    stream_.expires_never();
     drop_input();
     send_text(refused.status, refused.reason);
   }
@@ -218,11 +258,14 @@ class session : public std::enable_shared_from_this<session> {
     const tcp::endpoint local = stream_.socket().local_endpoint(ec);
     if (ec) return close();  // the client is gone already
     const std::string own_address = address_text(local.address());
+    const std::string_view target_text(request.target().data(), request.target().size());
+    const std::optional<absolute_target> absolute = absolute_form(target_text);
     const auto host = request[http::field::host];
-    const std::string_view host_text(host.data(), host.size());
+    const std::string_view host_text =
+        absolute ? absolute->authority : std::string_view(host.data(), host.size());
     if (!is_own_host(host_text, own_address, local.port(), local.address().is_loopback())) {
       return send_text(http::status::forbidden,
-                       "not this server's address: Host " + std::string(host));
+                       "not this server's address: Host " + std::string(host_text));
     }
     const auto origin = request[http::field::origin];
     const auto fetch_site = request[beast::string_view("Sec-Fetch-Site")];
@@ -234,26 +277,26 @@ class session : public std::enable_shared_from_this<session> {
     gzip_ = accepts_gzip({accepted.data(), accepted.size()});
     try {
       const request_target target =
-          parse_target({request.target().data(), request.target().size()});
+          parse_target(absolute ? std::string_view(absolute->origin_form) : target_text);
       if (const page_file* file = find_page_file(target.path)) return send_file(*file);
       if (target.path == "/density") {
-        return compute(
-            frame_kind::density_text,
-            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
+        return compute(frame_kind::density_text, density_options(target.parameters, server_.settings.threads,
+                                                          server_.settings.limits));
       }
       if (target.path == "/counts") {
-        return compute(
-            frame_kind::counts,
-            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
+        return compute(frame_kind::counts, density_options(target.parameters, server_.settings.threads,
+                                                          server_.settings.limits));
       }
       if (target.path == "/measure") {
-        return compute(
-            frame_kind::measure_text,
-            measure_options(target.parameters, server_.settings.threads, server_.settings.limits));
+        return compute(frame_kind::measure_text, measure_options(target.parameters, server_.settings.threads,
+                                                          server_.settings.limits));
       }
       if (target.path == "/orbit") {
         return compute(frame_kind::orbit,
                        orbit_options(target.parameters, server_.settings.limits));
+      }
+      if (target.path == "/locate") {
+        return compute(frame_kind::locate_text, locate_request(target.parameters));
       }
       send_text(http::status::not_found, "no such page: " + target.path);
     } catch (const option_error& refused) {
@@ -261,7 +304,7 @@ class session : public std::enable_shared_from_this<session> {
     }
   }
 
-  void compute(frame_kind kind, sweep_options options) {
+  void compute(frame_kind kind, work options) {
     if (static_cast<int>(server_.running.size()) >= server_.settings.frames_in_flight) {
       return send_text(http::status::service_unavailable,
                        "busy: " + std::to_string(server_.running.size()) +
@@ -271,7 +314,14 @@ class session : public std::enable_shared_from_this<session> {
     stop_ = std::make_shared<std::atomic<bool>>(false);
     server_.running.insert(stop_);
     computing_ = true;
-    asio::thread_pool& pool = kind == frame_kind::orbit ? server_.orbit_pool : server_.pool;
+    // The locator works on one thread, as an orbit does.
+    asio::thread_pool& pool = kind == frame_kind::orbit || kind == frame_kind::locate_text
+                                  ? server_.orbit_pool
+                                  : server_.pool;
+    timer_.expires_at(arrived_ + answer_time);
+    timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec && self->computing_) self->not_ready();
+    });
     asio::post(pool, [self = shared_from_this(), kind, options = std::move(options),
                       gzip = gzip_, threads = server_.settings.threads, stop = stop_]() mutable {
       // The pool's threads are the library's: a Windows thread starts with
@@ -283,20 +333,29 @@ class session : public std::enable_shared_from_this<session> {
         self->computed(kind, std::move(result));
       });
     });
-    stream_.expires_never();
+  }
+
+  // The work goes on until it sees the flag, and still counts as in flight.
+  void not_ready() {
+    *stop_ = true;
+    timed_out_ = true;
+    send_text(http::status::service_unavailable,
+              "not ready within " + std::to_string(answer_time.count()) +
+                  " seconds of the request, and stopped");
   }
 
   void computed(frame_kind kind, frame_result result) {
     computing_ = false;
     server_.running.erase(stop_);
+    if (timed_out_) return;
+    timer_.cancel();
     if (!result.failure.empty()) {
       return send_text(http::status::service_unavailable, std::move(result.failure));
     }
     if (!result.body || *stop_) return close();
-    const char* type = kind == frame_kind::density_text ? "text/plain; charset=utf-8"
-                       : kind == frame_kind::counts     ? "application/octet-stream"
-                       : kind == frame_kind::measure_text ? "text/plain; charset=utf-8"
-                                                        : "application/json";
+    const char* type = kind == frame_kind::counts  ? "application/octet-stream"
+                       : kind == frame_kind::orbit ? "application/json"
+                                                   : "text/plain; charset=utf-8";
     send(http::status::ok, type, std::move(*result.body), result.gzipped);
   }
 
@@ -315,7 +374,8 @@ class session : public std::enable_shared_from_this<session> {
 
   void input_ended(beast::error_code ec) {
     input_ended_ = true;
-    if (computing_) {
+    // Past its deadline the refusal is being written.
+    if (computing_ && !timed_out_) {
       if (ec == asio::error::eof && http11_ && !probed_) return probe();
       *stop_ = true;
     } else if (written_) {
@@ -396,10 +456,14 @@ class session : public std::enable_shared_from_this<session> {
     if (ec || input_ended_) return close();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.expires_after(linger_time);
+    timer_.expires_after(linger_time);
+    timer_.async_wait([self = shared_from_this()](beast::error_code cancelled) {
+      if (!cancelled) self->close();
+    });
   }
 
   void close() {
+    timer_.cancel();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.socket().close(ignored);
@@ -409,6 +473,9 @@ class session : public std::enable_shared_from_this<session> {
   beast::flat_buffer buffer_;
   http::request_parser<http::empty_body> parser_;
   explore_server::state& server_;
+  // The answer's deadline while it is computed, then the linger's end.
+  asio::steady_timer timer_{stream_.get_executor()};
+  std::chrono::steady_clock::time_point arrived_;
   std::shared_ptr<std::atomic<bool>> stop_;
   std::size_t held_ = 0;  // of server_.answers_held
   std::size_t dropped_bytes_ = 0;
@@ -416,6 +483,7 @@ class session : public std::enable_shared_from_this<session> {
   bool http11_ = false;
   bool gzip_ = false;
   bool computing_ = false;
+  bool timed_out_ = false;
   bool probed_ = false;
   bool input_ended_ = false;
   bool written_ = false;

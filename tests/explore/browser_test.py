@@ -6,13 +6,16 @@
 Starts EXPLORE (logistic-map-explore) on a free port, drags a rectangle,
 goes back, clicks an r, opens windows 10^-18 and 10^-29 wide and an address
 with a bad parameter, fits x, turns the wheel, presses keys, lays the page
-out in two window sizes, and checks what the page shows against what the
-server's /density, /measure and /orbit return and what SWEEP
-(logistic-map-sweep) writes.  Prints the time from a zoom to its picture on
-the screen.  With SCREENSHOTS, a folder, saves the default view
-(explorer.png) and a deep window after fit x (explorer-deep.png) there, at
-the viewport of a 1400 x 1000 window.
+out in several window sizes and device pixel ratios, and checks what the
+page shows, on the screen pixel for pixel, against what the server's
+/density, /measure and /orbit return and what SWEEP (logistic-map-sweep)
+writes.  Prints the time from a zoom to its picture on the screen.  With
+SCREENSHOTS, a folder, saves the default view at the viewports of 1280 x
+720, 1400 x 1000 (explorer.png) and 1920 x 1080 windows, and a deep
+window after fit x (explorer-deep.png) there.
 """
+import base64
+import io
 import json
 import math
 import os
@@ -26,6 +29,7 @@ import urllib.parse
 import urllib.request
 from fractions import Fraction
 
+from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -36,10 +40,15 @@ from selenium.webdriver.support.ui import WebDriverWait
 EXPLORE = sys.argv[1]
 SWEEP = sys.argv[2]
 SCREENSHOTS = sys.argv[3] if len(sys.argv) > 3 else None
-COLUMNS, ROWS = 1200, 800
+# The frame's size, a cell a device pixel of the diagram: the page's, read
+# at each settled state.  The window is 1500 x 1400 unless a case sets a
+# viewport of its own, wide enough for the columns the cases click.
+COLUMNS, ROWS = None, None
 WAIT_SECONDS = 60
 # The viewports of a 1400 x 1000 and a 1280 x 720 window in Chromium.
 VIEWPORTS = [(1400, 857), (1280, 577)]
+# The screens the diagram is drawn at, a frame cell for each device pixel.
+SCREENS = [(1280, 720), (1400, 857), (1920, 1080)]
 SUPERSCRIPT = str.maketrans("⁻⁰¹²³⁴⁵⁶⁷⁸⁹", "-0123456789")
 
 
@@ -66,14 +75,35 @@ def start_browser(profile):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
+# A canvas's pixels, red, green and blue, base64-encoded, its size and its
+# box on the page.
+CANVAS_PIXELS = """
+const canvas = document.getElementById(arguments[0]);
+const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+const bytes = [];
+for (let at = 0; at < data.length; at += 4) {
+  bytes.push(String.fromCharCode(data[at], data[at + 1], data[at + 2]));
+}
+// The content box, inside the border.
+const box = canvas.getBoundingClientRect();
+const style = getComputedStyle(canvas);
+const [left, top] = [parseFloat(style.borderLeftWidth), parseFloat(style.borderTopWidth)];
+const width = box.width - left - parseFloat(style.borderRightWidth);
+const height = box.height - top - parseFloat(style.borderBottomWidth);
+return [canvas.width, canvas.height, box.left + left, box.top + top, width, height,
+        btoa(bytes.join(''))];
+"""
+
 # The page's own script state, read as the page draws it.
 NON_WHITE_MASK = """
-const data = document.getElementById('frame').getContext('2d').getImageData(0, 0, 1200, 800).data;
+const canvas = document.getElementById('frame');
+const [columns, rows] = [canvas.width, canvas.height];
+const data = canvas.getContext('2d').getImageData(0, 0, columns, rows).data;
 let mask = '';
-for (let row = 0; row < 800; ++row) {
-  const y = 799 - row;
-  for (let column = 0; column < 1200; ++column) {
-    const at = 4 * (y * 1200 + column);
+for (let row = 0; row < rows; ++row) {
+  const y = rows - 1 - row;
+  for (let column = 0; column < columns; ++column) {
+    const at = 4 * (y * columns + column);
     mask += data[at] === 255 && data[at + 1] === 255 && data[at + 2] === 255 ? '0' : '1';
   }
 }
@@ -103,12 +133,20 @@ class Explorer(unittest.TestCase):
         return self.wait_for_state()
 
     def wait_for_state(self):
-        """"refused", or "ready" once the picture is that of the view in the address."""
+        """"refused", or "ready" once the picture is that of the view in the
+        address at the diagram's size on the screen."""
         def settled(browser):
-            state, frame, address = browser.execute_script(
+            state, frame, address, size, canvas, layout = browser.execute_script(
+                "const canvas = document.getElementById('frame');"
                 "return [document.body.dataset.state, document.body.dataset.frame,"
-                " location.pathname + location.search]")
-            if state == "refused" or (state == "ready" and frame == address):
+                " location.pathname + location.search, document.body.dataset.size,"
+                " `${canvas.width}x${canvas.height}`, document.body.dataset.layout]")
+            if state == "refused":
+                return state
+            # A window resized has its new frame asked for once the resizing pauses.
+            if state == "ready" and frame == address and size == canvas and layout is None:
+                global COLUMNS, ROWS
+                COLUMNS, ROWS = map(int, size.split("x"))
                 return state
             return None
 
@@ -131,7 +169,7 @@ class Explorer(unittest.TestCase):
         if (Fraction(view["x-from"]), Fraction(view["x-to"])) != (0, 1):
             parameters.update({"x-from": view["x-from"], "x-to": view["x-to"]})
         lines = self.fetch("/density", parameters).decode().splitlines()
-        self.assertTrue(lines[0].startswith("# density: 1200 columns of r from "))
+        self.assertTrue(lines[0].startswith(f"# density: {COLUMNS} columns of r from "))
         return [[int(count) for count in line.split()] for line in lines[1:]]
 
     def overlay_point(self, column, y):
@@ -182,9 +220,9 @@ class Explorer(unittest.TestCase):
         self.assertLessEqual(box["right"], width, name)
         self.assertLessEqual(box["bottom"], height, name)
 
-    def set_viewport(self, width, height):
+    def set_viewport(self, width, height, ratio=1):
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
 
     def wait_for_measures(self):
         return self.wait_for(lambda: self.browser.execute_script(
@@ -200,11 +238,14 @@ class Explorer(unittest.TestCase):
         base = Fraction(title.split(" − ")[1]) if " − " in title else 0
         values = []
         for box in boxes:
-            offset = re.fullmatch(r"(\d+)×10([⁻⁰¹²³⁴⁵⁶⁷⁸⁹]+)", box["text"])
+            # Offsets in normalised form: a significand from 1 to 10, no
+            # trailing zero.
+            offset = re.fullmatch(r"(\d+(?:\.\d+)?)×10([⁻⁰¹²³⁴⁵⁶⁷⁸⁹]+)", box["text"])
             if offset:
                 self.assertNotEqual(0, base, title)
+                self.assertRegex(offset[1], r"^[1-9](\.\d*[1-9])?$")
                 exponent = int(offset[2].translate(SUPERSCRIPT))
-                values.append(base + int(offset[1]) * Fraction(10) ** exponent)
+                values.append(base + Fraction(offset[1]) * Fraction(10) ** exponent)
             else:
                 values.append(base + Fraction(box["text"]))
             self.assertLessEqual(len(box["text"]), 12, box["text"])
@@ -256,14 +297,14 @@ class Explorer(unittest.TestCase):
         self.assertLess(abs(Fraction(view["from"]) - (low + 600 * column)), column * 11 / 10)
         self.assertLess(abs(Fraction(view["to"]) - (low + 900 * column)), column * 11 / 10)
         # Pixel rows 100 to 400 from the top, both in: x from the lower edge of
-        # cell 399 to the upper edge of cell 699.
+        # the cell at 400 to the upper edge of the cell at 100.
         cell = Fraction(11, 10 * ROWS)
-        self.assertLess(abs(Fraction(view["x-from"]) - Fraction(399, ROWS)), cell)
-        self.assertLess(abs(Fraction(view["x-to"]) - Fraction(700, ROWS)), cell)
+        self.assertLess(abs(Fraction(view["x-from"]) - Fraction(ROWS - 401, ROWS)), cell)
+        self.assertLess(abs(Fraction(view["x-to"]) - Fraction(ROWS - 100, ROWS)), cell)
         self.check_round_ticks("r-axis", "r-title", view["from"], view["to"])
         self.check_round_ticks("x-axis", "x-title", view["x-from"], view["x-to"])
         self.check_picture_is_the_counts(view)
-        self.assertIn(f"--from {view['from']} --to {view['to']} --r-count 1200",
+        self.assertIn(f"--from {view['from']} --to {view['to']} --r-count {COLUMNS}",
                       self.browser.find_element(By.ID, "command").text)
 
         self.browser.back()
@@ -276,6 +317,10 @@ class Explorer(unittest.TestCase):
         self.browser.execute_script(
             "if (!document.getElementById('orbit').hidden)"
             " document.getElementById('orbit-close').click()")
+
+    def column_of(self, r, low="2.8", high="4"):
+        """The column nearest r in the frame's grid of low to high."""
+        return round((Fraction(r) - Fraction(low)) / (Fraction(high) - Fraction(low)) * (COLUMNS - 1))
 
     def click_column(self, column, y=400):
         """A click on the diagram at a cell, whatever the diagram's size on the screen."""
@@ -300,11 +345,13 @@ class Explorer(unittest.TestCase):
     def test_2_click_shows_the_orbit_its_measures_and_its_table(self):
         self.assertEqual("ready", self.open("/"))
         self.addCleanup(self.close_orbit)
-        # Column 699 of 2.8 to 4 is r = 3.4995...: the period-4 window.
-        self.click_column(699)
+        # r = 3.4995 of 2.8 to 4: the period-4 window.
+        column = self.column_of("3.4995")
+        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
+        self.click_column(column)
         rows = self.wait_for_orbit(1000)
         r_text = self.browser.find_element(By.ID, "orbit-r").text
-        self.assertTrue(r_text.startswith("3.499"), r_text)
+        self.assertEqual(texts[column], r_text)
         orbit = json.loads(self.fetch("/orbit", {"r": r_text, "x0": "0.3", "skip": "1000",
                                                  "points": "1000"}))
         text = lambda element_id: self.browser.find_element(By.ID, element_id).text
@@ -417,7 +464,7 @@ class Explorer(unittest.TestCase):
         width = float(Fraction(view["to"]) - Fraction(view["from"]))
         self.assertAlmostEqual(1.2 * 0.8 ** 0.1, width, delta=1e-4)
         # Out as far as it goes: r to [0, 4], x to [0, 1], and no further.
-        for _ in range(3):
+        for _ in range(6):
             self.wheel(300, 100, 500)
         self.wait_for(lambda: self.view()["from"] == "0")
         self.assertEqual("ready", self.wait_for_state())
@@ -431,26 +478,30 @@ class Explorer(unittest.TestCase):
         self.browser.execute_script("document.getElementById('overlay').focus()")
         keys = lambda *pressed: ActionChains(self.browser).send_keys(*pressed).perform()
         start = self.view()
-        keys(Keys.ARROW_RIGHT)
-        view = self.wait_for_new_view(start)
-        # A tenth of the window, exactly.
-        self.assertEqual(("2.92", "4.12", "0", "1"), tuple(view[name] for name in
-                                                           ("from", "to", "x-from", "x-to")))
-        keys(Keys.ARROW_UP)
-        view = self.wait_for_new_view(view)
-        self.assertEqual(("0.1", "1.1"), (view["x-from"], view["x-to"]))
-        keys("+")
-        zoomed = self.wait_for_new_view(view)
-        width = lambda v: Fraction(v["to"]) - Fraction(v["from"])
-        self.assertAlmostEqual(0.8, float(width(zoomed) / width(view)), delta=1e-4)
-        keys("-")
-        unzoomed = self.wait_for_new_view(zoomed)
-        self.assertAlmostEqual(1, float(width(unzoomed) / width(view)), delta=1e-4)
-        # Enter: the orbit at the cursor, here none, so the middle column.
+        bounds = lambda v: tuple(v[name] for name in ("from", "to", "x-from", "x-to"))
+        # Each step a tenth of the window, exactly, and each undone by its
+        # inverse to the digit: + takes a tenth off either side about the
+        # middle, - puts an eighth of what is left back.
+        steps = [(Keys.ARROW_RIGHT, ("2.92", "4.12", "0", "1")), (Keys.ARROW_LEFT, bounds(start)),
+                 ("+", ("2.92", "3.88", "0.1", "0.9")), ("-", bounds(start)),
+                 ("+", ("2.92", "3.88", "0.1", "0.9")), ("+", ("3.016", "3.784", "0.18", "0.82")),
+                 (Keys.ARROW_UP, ("3.016", "3.784", "0.244", "0.884")),
+                 (Keys.ARROW_DOWN, ("3.016", "3.784", "0.18", "0.82")),
+                 ("-", ("2.92", "3.88", "0.1", "0.9")), ("-", bounds(start)),
+                 (Keys.ARROW_UP, ("2.8", "4", "0.1", "1.1"))]
+        view = start
+        for key, expected in steps:
+            keys(key)
+            view = self.wait_for_new_view(view)
+            self.assertEqual(expected, bounds(view), key)
+        # Enter: the orbit at the cursor, here off the diagram, so the middle column.
+        ActionChains(self.browser).move_to_element(
+            self.browser.find_element(By.TAG_NAME, "h1")).perform()
+        # The panel makes the diagram narrower: the middle is the frame's before.
+        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
         keys(Keys.ENTER)
         self.wait_for_orbit(1000)
-        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
-        self.assertEqual(texts[COLUMNS // 2], self.browser.find_element(By.ID, "orbit-r").text)
+        self.assertEqual(texts[len(texts) // 2], self.browser.find_element(By.ID, "orbit-r").text)
         self.assertEqual([], self.console_errors())
 
         # A first view: Back is off, and Backspace leaves the page where it is,
@@ -524,7 +575,7 @@ class Explorer(unittest.TestCase):
                 self.check_round_ticks("r-axis", "r-title", "2.8", "4")
 
                 # The orbit opens beside the diagram, which makes room for it.
-                self.click_column(699)
+                self.click_column(self.column_of("3.4995"), ROWS // 2)
                 self.wait_for_orbit(1000)
                 panel = self.rectangle("orbit")
                 self.assert_within_viewport(panel, "orbit")
@@ -609,7 +660,7 @@ class Explorer(unittest.TestCase):
         zero = self.module_value("lambda.js", "m.currentMeasures().zeroY")
         above, below = self.browser.execute_script(
             "const context = document.getElementById('lambda').getContext('2d');"
-            "const line = (y) => [...Array(1200).keys()].map((c) =>"
+            f"const line = (y) => [...Array({COLUMNS}).keys()].map((c) =>"
             " Array.from(context.getImageData(c, y, 1, 1).data.slice(0, 3)).join(','));"
             "return [line(arguments[0] - 3), line(arguments[0] + 3)];", zero)
         white = "255,255,255"
@@ -628,20 +679,205 @@ class Explorer(unittest.TestCase):
         self.assertEqual(3, len(colours["2"] | colours["4"] | colours["chaos"]), colours)
 
         # The hover names the column's exponent and period.
-        overlay, x, y = self.overlay_point(699, 400)
+        column = self.column_of("3.4995")
+        overlay, x, y = self.overlay_point(column, 400)
         ActionChains(self.browser).move_to_element_with_offset(overlay, x, y).perform()
-        self.assertIn(f"λ = {rows[699]['lyapunov']}, period 4",
+        self.assertIn(f"λ = {rows[column]['lyapunov']}, period 4",
                       self.browser.find_element(By.ID, "readout").text)
+        self.assertEqual([], self.console_errors())
+
+    def screen_and_canvas(self, element_id, ratio):
+        """What the screen shows where the canvas is, and the canvas's own
+        pixels, as images of the canvas's size.  The browser puts a box at a
+        fraction of a device pixel on a whole one, rounding either way: of
+        the crops a pixel apart around the box, the one that is the canvas,
+        else the middle one."""
+        columns, rows, left, top, width, height, pixels = self.browser.execute_script(
+            CANVAS_PIXELS, element_id)
+        canvas = Image.frombytes("RGB", (columns, rows), base64.b64decode(pixels))
+        shot = self.browser.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+        screen = Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+        # The canvas's box is as many CSS pixels as its own pixels hold at the ratio.
+        self.assertEqual((columns, rows), (round(width * ratio), round(height * ratio)))
+        x, y = round(left * ratio), round(top * ratio)
+        crops = [screen.crop((x + dx, y + dy, x + dx + columns, y + dy + rows))
+                 for dy in (0, -1, 1) for dx in (0, -1, 1)]
+        same = [crop for crop in crops if crop.tobytes() == canvas.tobytes()]
+        return (same or crops)[0], canvas
+
+    def test_13_the_diagram_has_a_cell_for_each_device_pixel(self):
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        for ratio in (1, 2):
+            for width, height in SCREENS:
+                with self.subTest(screen=(width, height), ratio=ratio):
+                    self.set_viewport(width, height, ratio)
+                    self.assertEqual("ready", self.open("/"))
+                    self.wait_for_measures()
+                    self.assertEqual("ready", self.wait_for_state())
+                    # Every cell of the frame is a pixel on the screen: none
+                    # dropped, none doubled, none blended with its neighbours.
+                    for element_id in ("frame", "lambda"):
+                        screen, canvas = self.screen_and_canvas(element_id, ratio)
+                        self.assertTrue(canvas.tobytes() == screen.tobytes(), element_id)
+                    if ratio == 1:
+                        self.check_picture_is_the_counts(self.view())
+                    self.assertEqual(0, self.browser.execute_script(
+                        "return document.documentElement.scrollHeight - innerHeight"))
+        # A window made smaller gets a frame of its new size, without a reload.
+        self.set_viewport(1400, 857)
+        self.assertEqual("ready", self.open("/"))
+        before = (COLUMNS, ROWS)
+        self.set_viewport(1280, 720)
+        self.wait_for(lambda: self.browser.execute_script(
+            "const canvas = document.getElementById('frame');"
+            "return document.body.dataset.size === `${canvas.width}x${canvas.height}`"
+            " && document.body.dataset.state === 'ready'"
+            " && canvas.width !== arguments[0]", before[0]))
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertLess(COLUMNS, before[0])
+        self.check_picture_is_the_counts(self.view())
+        self.assertEqual([], self.console_errors())
+
+    def test_14_a_curve_one_cell_wide_is_drawn_without_a_gap(self):
+        # The fixed point 1 - 1/r rises less than a row a column: each
+        # column's points touch the next column's on the screen.
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        for width, height in SCREENS:
+            with self.subTest(screen=(width, height)):
+                self.set_viewport(width, height)
+                self.assertEqual("ready", self.open("/?from=1.5&to=2.95"))
+                screen, _ = self.screen_and_canvas("frame", 1)
+                dark = [[y for y in range(screen.height) if screen.getpixel((x, y)) != (255, 255, 255)]
+                        for x in range(screen.width)]
+                self.assertEqual([], [x for x, rows in enumerate(dark) if not rows])
+                apart = [x for x in range(len(dark) - 1)
+                         if min(dark[x + 1]) > max(dark[x]) + 1 or max(dark[x + 1]) < min(dark[x]) - 1]
+                self.assertEqual([], apart)
+
+    def test_15_no_two_labels_overlap(self):
+        self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        views = ["/", "/?from=3.5699456718&to=3.569945671800000001",
+                 "/?from=2.9&to=2.900000001&x-from=0.6551724&x-to=0.6551725"]
+        for width, height in SCREENS:
+            for address in views:
+                with self.subTest(screen=(width, height), view=address):
+                    self.set_viewport(width, height)
+                    self.assertEqual("ready", self.open(address))
+                    self.wait_for_measures()
+                    boxes = self.browser.execute_script(
+                        "return [...document.querySelectorAll('.tick, .axis-title')].map((t) => {"
+                        " const b = t.getBoundingClientRect();"
+                        " return {text: t.textContent, left: b.left, right: b.right,"
+                        " top: b.top, bottom: b.bottom}; })")
+                    overlapping = [(a["text"], b["text"]) for k, a in enumerate(boxes)
+                                   for b in boxes[k + 1:]
+                                   if a["left"] < b["right"] and b["left"] < a["right"]
+                                   and a["top"] < b["bottom"] and b["top"] < a["bottom"]]
+                    self.assertEqual([], overlapping)
+
+    def test_16_the_lambda_strip_scales_to_the_exponents_it_shows(self):
+        # Near the end of the cascade every exponent is within a few tenths
+        # of 0: the strip's range is theirs, so that the largest bar takes
+        # most of the strip, and 0 is in it.
+        self.assertEqual("ready", self.open("/?from=3.569&to=3.5695"))
+        self.wait_for_measures()
+        low, high, zero = self.module_value(
+            "lambda.js", "[m.currentMeasures().low, m.currentMeasures().high,"
+                         " m.currentMeasures().zeroY]")
+        values = self.module_value("lambda.js", "m.currentMeasures().rows.map((row) => row.value)")
+        finite = [value for value in values if value is not None and math.isfinite(value)]
+        self.assertTrue(low <= min(min(finite), 0) and max(max(finite), 0) <= high, (low, high))
+        extreme = max(finite, key=abs)
+        self.assertGreater(abs(extreme) / (high - low), 0.4, (extreme, low, high))
+        # Its bar on the screen, from the zero line most of the way to its end.
+        height = self.browser.execute_script("return document.getElementById('lambda').height")
+        y = zero - math.copysign(int(0.35 * (height - 1)), extreme)
+        pixel = self.browser.execute_script(
+            "return [...document.getElementById('lambda').getContext('2d')"
+            ".getImageData(arguments[0], arguments[1], 1, 1).data.slice(0, 3)]",
+            values.index(extreme), int(y))
+        self.assertNotEqual([255, 255, 255], pixel)
+
+    def test_17_bounds_and_the_orbits_r_are_typed_as_exact_decimals(self):
+        self.assertEqual("ready", self.open("/"))
+        self.addCleanup(self.close_orbit)
+        typed = {"from": "3.9", "to": "3.900000000000000000123", "x-from": "0.25", "x-to": "0.75"}
+        for element_id, text in typed.items():
+            field = self.browser.find_element(By.ID, element_id)
+            field.clear()
+            field.send_keys(text)
+        self.browser.find_element(By.ID, "apply").click()
+        self.wait_for(lambda: self.view()["from"] == "3.9")
+        self.assertEqual("ready", self.wait_for_state())
+        self.assertEqual(typed, {name: self.view()[name] for name in typed})
+        texts = self.module_value("frame.js", "m.currentFrame().rTexts")
+        self.assertEqual(["3.9", "3.900000000000000000123"], [texts[0], texts[-1]])
+        self.check_picture_is_the_counts(self.view())
+        # The orbit of an r typed, not one a click can reach.
+        self.click_column(0, ROWS // 2)
+        self.wait_for_orbit(1000)
+        field = self.browser.find_element(By.ID, "orbit-r-text")
+        self.assertEqual("3.9", field.get_attribute("value"))
+        field.clear()
+        field.send_keys("3.8284271247461900976", Keys.ENTER)
+        self.wait_for(lambda: self.browser.find_element(By.ID, "orbit-r").text ==
+                      "3.8284271247461900976")
+        rows = self.wait_for_orbit(1000)
+        orbit = json.loads(self.fetch("/orbit", {"r": "3.8284271247461900976", "x0": "0.3",
+                                                 "skip": "1000", "points": "1000"}))
+        self.assertEqual(orbit["values"], [value for _, value in rows])
+        self.assertEqual([], self.console_errors())
+
+    def test_18_the_locators_marks_stand_at_their_r_and_copy_it(self):
+        self.assertEqual("ready", self.open("/"))
+        self.addCleanup(lambda: self.browser.execute_script(
+            "if (document.getElementById('marks-button').getAttribute('aria-pressed') === 'true')"
+            " document.getElementById('marks-button').click()"))
+        self.browser.find_element(By.ID, "marks-button").click()
+        self.wait_for(lambda: self.browser.execute_script("return document.body.dataset.marks"))
+        marks = self.browser.execute_script(
+            "return [...document.querySelectorAll('#marks .mark')].map((m) => {"
+            " const b = m.getBoundingClientRect();"
+            " return [m.dataset.r, m.textContent, (b.left + b.right) / 2]; })")
+        # The locator's own values: the cascade's and the period-3 window's.
+        located = self.fetch("/locate", {"cascade": "12"}).decode().splitlines()
+        onsets = [line.split("\t")[2] for line in located if not line.startswith("#")]
+        window = [line for line in self.fetch("/locate", {"period": "3", "from": "2.8", "to": "4"})
+                  .decode().splitlines() if not line.startswith("#")][0].split("\t")
+        rs = [r for r, _, _ in marks]
+        for r in onsets[1:] + [window[2], window[3]]:
+            self.assertIn(r, rs)
+        # Each at the middle of its r's column.
+        box = self.rectangle("overlay")
+        scale = (box["right"] - box["left"]) / COLUMNS
+        for r, label, middle in marks:
+            self.assertIn(r, label)
+            column = (Fraction(r) - Fraction("2.8")) / (Fraction(4) - Fraction("2.8")) * (COLUMNS - 1)
+            self.assertLess(abs(middle - (box["left"] + (float(column) + 0.5) * scale)), 1, r)
+        # A click copies the value.
+        self.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        mark = self.browser.find_element(By.CSS_SELECTOR, f'#marks .mark[data-r="{window[2]}"]')
+        mark.click()
+        self.wait_for(lambda: self.browser.find_element(By.ID, "readout").text.startswith(
+            f"copied r = {window[2]}"))
+        self.assertEqual(window[2], self.browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0])"))
         self.assertEqual([], self.console_errors())
 
     @unittest.skipUnless(SCREENSHOTS, "no folder for the screenshots")
     def test_12_screenshots(self):
-        """The README's pictures, at the viewport of a 1400 x 1000 window."""
+        """The README's pictures, at the viewports of 1280 x 720, 1400 x 1000
+        (explorer.png) and 1920 x 1080 windows."""
         self.addCleanup(self.browser.execute_cdp_cmd, "Emulation.clearDeviceMetricsOverride", {})
+        for (width, height), name in zip(SCREENS, ["explorer-1280x720.png", "explorer.png",
+                                                   "explorer-1920x1080.png"]):
+            self.set_viewport(width, height)
+            self.assertEqual("ready", self.open("/"))
+            self.wait_for_measures()
+            self.browser.save_screenshot(os.path.join(SCREENSHOTS, name))
         self.set_viewport(*VIEWPORTS[0])
-        self.assertEqual("ready", self.open("/"))
-        self.wait_for_measures()
-        self.browser.save_screenshot(os.path.join(SCREENSHOTS, "explorer.png"))
         deep = "/?from=2.9&to=2.900000001"
         self.assertEqual("ready", self.open(deep))
         self.browser.find_element(By.ID, "fit-x").click()

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """logistic-map-explore as a process, spoken to over HTTP as a script would.
 
-    server_test.py [--smoke] [--gzip] [--rss-limit-mib N] --sweep COMMAND... --explore COMMAND...
+    server_test.py [--smoke] [--gzip] [--rss-limit-mib N] --sweep COMMAND... --locate COMMAND...
+                   --explore COMMAND...
 
 Each COMMAND is a program with the words before it that start it (an
 emulator).  --smoke runs the few cases that show the server answers on a
@@ -36,7 +37,8 @@ RSS_LIMIT_MIB = None
 if "--rss-limit-mib" in _arguments[:_arguments.index("--sweep")]:
     RSS_LIMIT_MIB = int(_arguments[_arguments.index("--rss-limit-mib") + 1])
 _arguments = _arguments[_arguments.index("--sweep"):]
-SWEEP = _arguments[1:_arguments.index("--explore")]
+SWEEP = _arguments[1:_arguments.index("--locate")]
+LOCATE = _arguments[_arguments.index("--locate") + 1:_arguments.index("--explore")]
 EXPLORE = _arguments[_arguments.index("--explore") + 1:]
 START_SECONDS = 120  # wine's first start makes its prefix
 # How long a case waits for what it expects (work under way, work stopped, an
@@ -174,6 +176,20 @@ def sweep_rows(arguments):
     return [line.split("\t") for line in table.splitlines() if not line.startswith("#")]
 
 
+def request_line_of(size, target=b"/"):
+    """A GET request line of size bytes without its line end, the target
+    padded with a query that no page reads."""
+    line = b"GET " + target + b"?" + b" HTTP/1.1"
+    return b"GET " + target + b"?" + b"p" * (size - len(line)) + b" HTTP/1.1\r\n"
+
+
+def fields_of(size, host):
+    """Header fields of size bytes in all, their line ends counted: host and
+    one more field that fills them up."""
+    filler = size - len(host) - len(b"X-Fill: \r\n")
+    return host + b"X-Fill: " + b"f" * filler + b"\r\n"
+
+
 class ServerCase(unittest.TestCase):
     def setUp(self):
         self.server = Server()
@@ -245,6 +261,45 @@ class Answers(ServerCase):
         self.assertEqual(400, status)
         self.assertIn(b"more than the 1000000000 a request may take", body)
 
+    def test_a_measure_table_is_held_to_its_reckoned_size(self):
+        # 197 bytes a row at most with an x0 of three characters: 85162 rows
+        # and the heading's fill 16 MiB.
+        target = "/measure?from=3&to=4&points=1&skip=0&x0=0.3&r-count="
+        status, _, body = self.server.get(target + "85162")
+        self.assertEqual(200, status)
+        self.assertEqual(85163, body.count(b"\n"))
+        status, _, body = self.server.get(target + "85163")
+        self.assertEqual((400, b"--r-count: 85163 rows of up to 16777308 bytes, more than the "
+                               b"16777216 a table may have\n"), (status, body))
+        # A longer x0 leaves room for fewer rows.
+        status, _, _ = self.server.get(target.replace("x0=0.3", "x0=0.30000") + "85162")
+        self.assertEqual(400, status)
+
+    def test_locate_is_the_locators_bytes(self):
+        cases = [[("cascade", "6")], [("cascade", "3"), ("digits", "8")],
+                 [("period", "3"), ("from", "3.8"), ("to", "3.9")],
+                 [("period", "5"), ("from", "3.5"), ("to", "4"), ("digits", "12")]]
+        for options in cases:
+            with self.subTest(options=options):
+                status, kind, body = self.server.get("/locate?" + query(options))
+                run = subprocess.run(LOCATE + as_arguments(options), capture_output=True,
+                                     timeout=300)
+                self.assertEqual((200, "text/plain; charset=utf-8", 0),
+                                 (status, kind, run.returncode))
+                self.assertEqual(run.stdout.replace(b"\r\n", b"\n"), body)
+        # A refusal is the locator's own message, a parameter of another program's refused.
+        for options in [[("cascade", "21")], [("period", "3"), ("cascade", "2")], [("period", "x")],
+                        [("period", "17")], [("period", "3"), ("from", "3.9"), ("to", "3.8")]]:
+            with self.subTest(options=options):
+                status, _, body = self.server.get("/locate?" + query(options))
+                run = subprocess.run(LOCATE + as_arguments(options), capture_output=True,
+                                     timeout=300)
+                self.assertEqual(1, run.returncode)
+                self.assertEqual((400, run.stderr.decode().strip().removeprefix(
+                    "logistic-map-locate: ") + "\n"), (status, body.decode()))
+        status, _, body = self.server.get("/locate?cascade=3&points=5")
+        self.assertEqual((400, b"unknown parameter: points\n"), (status, body))
+
     def test_orbit_has_its_values_and_measures(self):
         status, kind, body = self.server.get("/orbit?r=3.5&x0=0.3&skip=1000&points=16")
         self.assertEqual((200, "application/json"), (status, kind))
@@ -276,9 +331,27 @@ class Answers(ServerCase):
             (b"GET / HTTP/3.0\r\n" + host + b"\r\n", 505, "HTTP/3.0 is not served: HTTP/1.1 only"),
             (b"GET /a\x00b HTTP/1.1\r\n" + host + b"\r\n", 400, "malformed request line: bad target"),
             (b"GET /" + b"a" * 100_000 + b" HTTP/1.1\r\n" + host + b"\r\n", 414,
-             "the request line is too long"),
+             "the request line is longer than 8192 bytes"),
+            (request_line_of(8193) + host + b"\r\n", 414,
+             "the request line is longer than 8192 bytes"),
+            # Sent without its line end, the line is refused once it is too long.
+            (request_line_of(8193)[:-2], 414, "the request line is longer than 8192 bytes"),
             (b"GET / HTTP/1.1\r\n" + host + b"X-Big: " + b"a" * 1_000_000 + b"\r\n\r\n", 431,
-             "the request's header fields are too large"),
+             "the request's header fields are larger than 8192 bytes"),
+            (b"GET / HTTP/1.1\r\n" + fields_of(8193, host) + b"\r\n", 431,
+             "the request's header fields are larger than 8192 bytes"),
+            (b"GET / HTTP/1.1\r\n" + fields_of(8193, host), 431,
+             "the request's header fields are larger than 8192 bytes"),
+            (b"GET / HTTP/1.1\r\n" + host + b"Transfer-Encoding: identity\r\n\r\n", 400,
+             "malformed request: Transfer-Encoding identity does not end in chunked"),
+            (b"GET / HTTP/1.1\r\n" + host + b"Transfer-Encoding: chunked, gzip\r\n\r\n", 400,
+             "malformed request: Transfer-Encoding chunked, gzip does not end in chunked"),
+            (b"BREW / HTTP/1.1\r\n" + host + b"\r\n", 501,
+             "BREW is not a method served: only GET and HEAD"),
+            (b"GET /measure?r-count=10000000&points=1&skip=0&digits=21 HTTP/1.1\r\n" + host +
+             b"\r\n", 400,
+             "--r-count: 10000000 rows of up to 1970000197 bytes, more than the 16777216 a table "
+             "may have"),
             (b"GET / HTTP/1.1\r\nNo colon\r\n\r\n", 400, "malformed request: bad field"),
             (b"GET / HTTP/1.1\r\n\r\n", 400, "an HTTP/1.1 request has one Host header, not 0"),
             (b"GET / HTTP/1.1\r\n" + host + host + b"\r\n", 400,
@@ -299,6 +372,40 @@ class Answers(ServerCase):
                 self.assertIn("Connection: close", lines)
                 self.assertEqual(status == 405, "Allow: GET, HEAD" in lines, lines)
                 self.assertEqual(reason + "\n", body.decode())
+
+    def test_requests_at_the_limits_and_in_the_other_forms_are_served(self):
+        host = f"Host: {self.server.host}:{self.server.port}\r\n".encode()
+        frame = b"/density?density=2x2&r-count=2"
+        absolute = f"http://{self.server.host}:{self.server.port}".encode()
+        _, expected, _ = sweep("--density=2x2", "--r-count=2")
+        cases = [
+            # The longest line and the largest fields, each at its limit with
+            # the other near its own: neither counts against the other.
+            (request_line_of(8192) + host + b"\r\n", 200),
+            (request_line_of(8192) + fields_of(8192, host) + b"\r\n", 200),
+            (b"GET " + frame + b" HTTP/1.1\r\n" + fields_of(8192, host) + b"\r\n", 200),
+            (b"GET " + absolute + frame + b" HTTP/1.1\r\n" + host + b"\r\n", 200),
+            # The target's authority stands for the Host header.
+            (b"GET " + absolute.upper() + frame + b" HTTP/1.1\r\nHost: evil.example\r\n\r\n",
+             200),
+            (b"\r\n\r\nGET " + frame + b" HTTP/1.1\r\n" + host + b"\r\n", 200),
+            (b"GET " + frame + b" HTTP/1.2\r\n" + host + b"\r\n", 200),
+            (b"GET " + frame + b" HTTP/1.9\r\n" + host + b"\r\n", 200),
+        ]
+        for request, status in cases:
+            with self.subTest(request=request[:60], status=status):
+                header, _, body = self.server.raw(request).partition(b"\r\n\r\n")
+                self.assertRegex(header.decode().split("\r\n")[0], f"^HTTP/1.1 {status} ")
+                if b"/density" in request[:80]:
+                    self.assertEqual(expected, body)
+        # Another host's name in the target is refused whatever the Host header.
+        reply = self.server.raw(b"GET http://evil.example" + frame + b" HTTP/1.1\r\n" + host +
+                                b"\r\n")
+        self.assertTrue(reply.startswith(b"HTTP/1.1 403 "), reply[:40])
+        self.assertTrue(reply.endswith(b"\r\n\r\nnot this server's address: Host evil.example\n"))
+        # HTTP/1.2 is read as 1.1: a Host is still required.
+        reply = self.server.raw(b"GET " + frame + b" HTTP/1.2\r\n\r\n")
+        self.assertTrue(reply.startswith(b"HTTP/1.1 400 "), reply[:40])
 
     def test_head_has_the_header_of_get_without_its_body(self):
         for target in ["/", "/density?density=4x3&r-count=4&points=5"]:
@@ -441,6 +548,14 @@ class Load(ServerCase):
         # A few milliseconds of work after the close, not the seconds left.
         self.assertLess(self.server.wait_until_idle() - at_close, 0.5)
 
+    def test_a_deep_cascade_stops_once_its_client_goes(self):
+        # Row 20 of the cascade: tens of seconds of one processor.
+        with socket.create_connection((self.server.host, self.server.port)) as s:
+            s.sendall(self.server.request_line("/locate?cascade=20") + b"\r\n")
+            self.wait_for_work()
+            at_close = self.server.cpu_seconds()
+        self.assertLess(self.server.wait_until_idle() - at_close, 0.5)
+
     def test_sigterm_during_a_long_orbit_ends_it_at_once(self):
         with socket.create_connection((self.server.host, self.server.port)) as s:
             s.sendall(self.server.request_line(self.LONG_ORBIT) + b"\r\n")
@@ -470,6 +585,35 @@ class Load(ServerCase):
         finally:
             for s in orbits:
                 s.close()
+
+    def test_all_the_work_in_flight_gets_an_answer_or_the_deadlines_refusal(self):
+        # As many long orbits as the server takes in flight, seconds of one
+        # processor each, two at a time: the last of them wait in line for
+        # a minute or more.  Each gets its answer or, past 60 s, the refusal
+        # that says why; none a closed connection.
+        replies = [None] * 32
+
+        def fetch(k):
+            asked = time.monotonic()
+            reply = self.server.raw(self.server.request_line(self.LONG_ORBIT) + b"\r\n",
+                                    timeout=300)
+            replies[k] = (reply, time.monotonic() - asked)
+
+        threads = [threading.Thread(target=fetch, args=(k,)) for k in range(32)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        late = b"HTTP/1.1 503 "
+        for reply, seconds in replies:
+            header, _, body = reply.partition(b"\r\n\r\n")
+            if header.startswith(late):
+                self.assertEqual(b"not ready within 60 seconds of the request, and stopped\n", body)
+                self.assertGreaterEqual(seconds, 60)
+            else:
+                self.assertTrue(header.startswith(b"HTTP/1.1 200 "), header[:40])
+        print(f"{sum(reply.startswith(late) for reply, _ in replies)} of 32 past the deadline",
+              file=sys.stderr)
 
     def wait_for_work(self):
         wait_until(lambda: self.server.cpu_seconds() >= 0.2, "working")

@@ -44,6 +44,17 @@ function drawAxis(axis, title, name, lowText, highText, place, horizontal) {
   return shown;
 }
 
+// Labels at the ends of a vertical axis hang inside its height, clear of
+// the title above it and of the strip under the diagram.
+export function keepWithinHeight(axis) {
+  const box = axis.getBoundingClientRect();
+  for (const tick of axis.querySelectorAll(".tick")) {
+    const label = tick.getBoundingClientRect();
+    if (label.top < box.top) tick.style.transform = "none";
+    else if (label.bottom > box.bottom) tick.style.transform = "translateY(-100%)";
+  }
+}
+
 export function drawAxes(view) {
   // Column c is the grid's r value c, at the middle of its pixel column.
   drawAxis(elements.rAxis, elements.rTitle, "r", view.from, view.to,
@@ -51,4 +62,5 @@ export function drawAxes(view) {
   // Rows are cells from x-from at the bottom to x-to at the top.
   drawAxis(elements.xAxis, elements.xTitle, "x(n)", view.xFrom, view.xTo,
     (f) => ["top", `${100 * (1 - f)}%`], false);
+  keepWithinHeight(elements.xAxis);
 }

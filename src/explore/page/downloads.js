@@ -1,6 +1,5 @@
 // The downloads: a link whose click makes its file first, then follows it.
 import { currentFrame, xAt } from "./frame.js";
-import { COLUMNS, ROWS } from "./view.js";
 
 // makeBlob(done) calls done(blob); ready() says whether there is anything.
 export function download(link, ready, makeBlob) {
@@ -28,8 +27,8 @@ export function download(link, ready, makeBlob) {
 export function frameTable() {
   const frame = currentFrame();
   const lines = [["x from", "x to", ...frame.rTexts].join("\t")];
-  for (let row = ROWS - 1; row >= 0; --row) {
-    const counts = frame.counts.subarray(row * COLUMNS, (row + 1) * COLUMNS);
+  for (let row = frame.rows - 1; row >= 0; --row) {
+    const counts = frame.counts.subarray(row * frame.columns, (row + 1) * frame.columns);
     lines.push([xAt(row, frame.view), xAt(row + 1, frame.view), ...counts].join("\t"));
   }
   return `${lines.join("\n")}\n`;

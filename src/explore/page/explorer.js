@@ -9,11 +9,14 @@ import { arrived, currentDepth, goBack, record } from "./history.js";
 import { cancelDrag, listen } from "./input.js";
 import { currentMeasures, requestMeasures } from "./lambda.js";
 import { layOut } from "./layout.js";
+import { showMarks, toggleMarks } from "./marks.js";
 import { closeOrbit, currentOrbit, orbitTable, showAgain, showOrbit } from "./orbit.js";
 import {
   COLUMNS, DEFAULT_VIEW, ROWS, addressOf, sweepCommand, sweepOptions, viewFromAddress,
 } from "./view.js";
-import { TOO_FINE, fittedView, pannedView, rectangleView, wholeXView, zoomedView } from "./zoom.js";
+import {
+  TOO_FINE, fittedView, middleZoomedView, pannedView, rectangleView, wholeXView, zoomedView,
+} from "./zoom.js";
 
 let view = viewFromAddress();
 let pending = null; // the AbortController of the frame being fetched
@@ -34,6 +37,7 @@ async function requestFrame() {
   const controller = new AbortController();
   pending = controller;
   const asked = view;
+  const [columns, rows] = [COLUMNS, ROWS];
   elements.progress.hidden = false;
   document.body.dataset.state = "computing";
   requestMeasures(asked, (measured) => {
@@ -47,12 +51,13 @@ async function requestFrame() {
       if (pending === controller) refused(text || `${reply.status} ${reply.statusText}`);
       return;
     }
-    const parsed = parseCounts(await reply.arrayBuffer());
+    const parsed = parseCounts(await reply.arrayBuffer(), columns, rows);
     if (pending !== controller) return;
     setFrame({ view: asked, ...parsed });
     showMessage("");
     drawFrame(view.exposure);
     drawAxes(asked);
+    showMarks(asked);
     if (fitSteps > 0) fitX("replace");
     // Ready once the new picture is on the screen: at the next frame the
     // browser paints.  The time from the zoom to then is kept for the tests.
@@ -64,6 +69,7 @@ async function requestFrame() {
         document.body.dataset.zoomMilliseconds = (performance.now() - started).toFixed(1);
       }
       document.body.dataset.frame = addressOf(asked);
+      document.body.dataset.size = `${columns}x${rows}`;
       document.body.dataset.state = "ready";
     });
   } catch (error) {
@@ -100,10 +106,12 @@ function showWindow(next, how, fitStep = false) {
   }
 }
 
+// The fields of the window's bounds and the orbits' options, taken as the
+// texts typed: the address and the server read them exactly.
+const TYPED = ["from", "to", "xFrom", "xTo", "skip", "points", "x0"];
+
 function fillControls() {
-  elements.skip.value = view.skip;
-  elements.points.value = view.points;
-  elements.x0.value = view.x0;
+  for (const key of TYPED) elements[key].value = view[key];
   elements.exposure.value = view.exposure;
   elements.command.textContent = sweepCommand(view);
 }
@@ -122,7 +130,7 @@ function fitX(how) {
   if (!frame || fitSteps < 0) return;
   const rows = occupiedRows();
   const whole = frame.view.xFrom === "0" && frame.view.xTo === "1";
-  if (!whole && (!rows || rows.low === 0 || rows.high === ROWS - 1)) {
+  if (!whole && (!rows || rows.low === 0 || rows.high === frame.rows - 1)) {
     show(wholeXView(frame.view), how, true);
     return;
   }
@@ -138,15 +146,17 @@ function fitX(how) {
     return;
   }
   // Points that fill half the rows have their extent to a fraction of it.
-  if (2 * (rows.high + 1 - rows.low) >= ROWS) fitSteps = 0;
+  if (2 * (rows.high + 1 - rows.low) >= frame.rows) fitSteps = 0;
   show(fitted, how, true);
 }
 
 function showReadout(cell) {
   const frame = currentFrame();
   if (!frame) return;
-  const row = ROWS - 1 - cell.y;
-  const count = frame.counts[row * COLUMNS + cell.column];
+  // Until the frame of a new size comes, the cell may be beyond the old one.
+  if (cell.column >= frame.columns || cell.y >= frame.rows) return;
+  const row = frame.rows - 1 - cell.y;
+  const count = frame.counts[row * frame.columns + cell.column];
   const measures = currentMeasures();
   const measured = measures && measures.view === frame.view ? measures.rows[cell.column] : null;
   const exponent = measured
@@ -157,10 +167,28 @@ function showReadout(cell) {
     `${count} point${count === 1 ? "" : "s"}${exponent}`;
 }
 
-// The diagram's size for the room it has now, and its axes for that size.
+// The diagram's size for the room it has now, and its axes for that size;
+// a new size is a new frame, a cell a device pixel.
 function relayOut() {
-  layOut();
-  if (currentFrame()) drawAxes(currentFrame().view);
+  const resized = layOut();
+  if (!currentFrame()) return;
+  drawAxes(currentFrame().view);
+  if (resized) {
+    drawFrame(view.exposure);
+    requestFrame();
+  }
+}
+
+// A window dragged to a new size sends a burst of events: the frame is
+// asked for once they pause.
+let relayOutTimer = null;
+function relayOutSoon() {
+  clearTimeout(relayOutTimer);
+  document.body.dataset.layout = "pending";
+  relayOutTimer = setTimeout(() => {
+    delete document.body.dataset.layout;
+    relayOut();
+  }, 100);
 }
 
 function orbitOpened() {
@@ -170,7 +198,9 @@ function orbitOpened() {
 
 function orbitAt(cell) {
   const frame = currentFrame();
-  if (frame) showOrbit(frame.rTexts[cell.column], frame.view, orbitOpened);
+  if (frame && cell.column < frame.columns) {
+    showOrbit(frame.rTexts[cell.column], frame.view, orbitOpened);
+  }
 }
 
 function zoom(cell, factor, fromWheel) {
@@ -184,8 +214,8 @@ function zoom(cell, factor, fromWheel) {
 function listenToControls() {
   elements.controls.addEventListener("submit", (event) => {
     event.preventDefault();
-    show({ ...view, skip: elements.skip.value.trim(), points: elements.points.value.trim(),
-      x0: elements.x0.value.trim() }, "push");
+    const typed = Object.fromEntries(TYPED.map((key) => [key, elements[key].value.trim()]));
+    show({ ...view, ...typed }, "push");
   });
   elements.exposure.addEventListener("input", () => {
     view = { ...view, exposure: elements.exposure.value };
@@ -195,6 +225,7 @@ function listenToControls() {
   elements.back.addEventListener("click", goBack);
   elements.reset.addEventListener("click", () => show({ ...DEFAULT_VIEW }, "push"));
   elements.fitX.addEventListener("click", startFit);
+  elements.marksButton.addEventListener("click", () => toggleMarks(currentFrame() ? currentFrame().view : view));
   elements.copy.addEventListener("click", async () => {
     try {
       await navigator.clipboard.writeText(sweepCommand(view));
@@ -231,6 +262,7 @@ function listenToKeys() {
       Home: () => show({ ...DEFAULT_VIEW }, "push"),
       Escape: cancelDrag,
       f: startFit,
+      m: () => toggleMarks(currentFrame() ? currentFrame().view : view),
     };
     const action = keys[event.key];
     if (!action) return;
@@ -247,6 +279,7 @@ function start() {
     click: orbitAt,
     zoom,
     pan: (right, up) => showWindow(pannedView(view, right, up), "push"),
+    zoomMiddle: (zoomIn) => showWindow(middleZoomedView(view, zoomIn), "push"),
     readout: showReadout,
   });
   listenToControls();
@@ -255,8 +288,10 @@ function start() {
     arrived(event.state);
     show(viewFromAddress(), "none");
   });
-  window.addEventListener("resize", relayOut);
+  window.addEventListener("resize", relayOutSoon);
   arrived(history.state);
+  // The command under the diagram takes its room before the diagram's is known.
+  fillControls();
   layOut();
   // The address names the whole view from the start, so that it can be passed on.
   show(view, "replace");

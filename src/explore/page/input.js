@@ -51,6 +51,10 @@ export function listen(actions) {
     drag = { start: cellOf(event), end: cellOf(event) };
     overlay.setPointerCapture(event.pointerId);
   });
+  // Enter with the pointer off the diagram opens the middle column's orbit.
+  overlay.addEventListener("pointerleave", () => {
+    if (!drag) cursor = null;
+  });
   overlay.addEventListener("pointermove", (event) => {
     cursor = cellOf(event);
     actions.readout(cursor);
@@ -88,15 +92,15 @@ export function listen(actions) {
     if (factor !== null) actions.zoom(cellOf(event), factor, true);
   }, { passive: false });
   overlay.addEventListener("keydown", (event) => {
-    const middle = { column: COLUMNS / 2, y: ROWS / 2 };
+    const middle = { column: Math.floor(COLUMNS / 2), y: Math.floor(ROWS / 2) };
     const keys = {
       ArrowLeft: () => actions.pan(-1, 0),
       ArrowRight: () => actions.pan(1, 0),
       ArrowUp: () => actions.pan(0, 1),
       ArrowDown: () => actions.pan(0, -1),
-      "+": () => actions.zoom(middle, NOTCH_FACTOR, false),
-      "=": () => actions.zoom(middle, NOTCH_FACTOR, false),
-      "-": () => actions.zoom(middle, 1 / NOTCH_FACTOR, false),
+      "+": () => actions.zoomMiddle(true),
+      "=": () => actions.zoomMiddle(true),
+      "-": () => actions.zoomMiddle(false),
       Enter: () => actions.click(cursor || middle),
     };
     const action = keys[event.key];

@@ -1,6 +1,7 @@
 // The strip of Lyapunov exponents under the diagram: the sweep's measures
 // of the frame's r values (GET /measure), a column each on the same r axis,
 // coloured by period, with the zero line.
+import { keepWithinHeight } from "./axes.js";
 import { elements } from "./elements.js";
 import { COLUMNS, gridOptions } from "./view.js";
 
@@ -46,13 +47,20 @@ export function periodColour(period, value) {
   return `hsl(${(period * 47) % 360}, 60%, 42%)`;
 }
 
-// The strip's range: at least [-1, 0.75], the exponents' own where wider,
-// down to -3 at most (a superstable r has -inf).
+// The strip's range: the exponents' own with 0 in it, out to a round
+// multiple of a tenth of its power of ten, so that a window where they are
+// all near 0 (near the end of the cascade) shows them; down to -3 at most
+// (a superstable r has -inf), [-1, 1] when none is finite.
 function rangeOf(rows) {
   const finite = rows.map((row) => row.value).filter(Number.isFinite);
-  const low = Math.max(-3, Math.min(-1, ...finite));
-  const high = Math.max(0.75, ...finite);
-  return { low: Math.floor(low * 4) / 4, high: Math.ceil(high * 4) / 4 };
+  if (finite.length === 0) return { low: -1, high: 1 };
+  const low = Math.max(-3, Math.min(0, ...finite));
+  const high = Math.max(0, ...finite);
+  const span = high - low || 1;
+  const unit = 10 ** Math.floor(Math.log10(span)) / 10;
+  const round = (value) => Number(value.toPrecision(12));
+  const ends = { low: round(Math.floor(low / unit) * unit), high: round(Math.ceil(high / unit) * unit) };
+  return ends.low < ends.high ? ends : { low: -1, high: 1 };
 }
 
 export function drawMeasures() {
@@ -88,6 +96,7 @@ function drawLambdaAxis(low, high, yOf) {
     return tick;
   });
   elements.lambdaAxis.replaceChildren(...ticks);
+  keepWithinHeight(elements.lambdaAxis);
   const [top, zero, bottom] = ticks.map((tick) => tick.getBoundingClientRect());
   if (top.bottom > zero.top) ticks[0].remove();
   if (bottom.top < zero.bottom) ticks[2].remove();

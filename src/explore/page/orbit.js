@@ -20,6 +20,7 @@ export function currentOrbit() {
 export async function showOrbit(rText, view, opened) {
   if (!rText) return;
   asked = { r: rText, x0: view.x0, skip: view.skip };
+  elements.orbitRText.value = rText;
   if (request) request.abort();
   const controller = new AbortController();
   request = controller;
@@ -44,9 +45,10 @@ export async function showOrbit(rText, view, opened) {
   }
 }
 
-// The same r again, with the number of points now in the panel.
+// The r typed in the panel (the last one's by default), with the number of
+// points now there.
 export function showAgain(opened) {
-  if (asked) showOrbit(asked.r, asked, opened);
+  if (asked) showOrbit(elements.orbitRText.value.trim() || asked.r, asked, opened);
 }
 
 export function closeOrbit() {

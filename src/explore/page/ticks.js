@@ -11,6 +11,19 @@ function superscript(n) {
   return [...String(n)].map((c) => SUPERSCRIPTS[c]).join("");
 }
 
+// The offset m × 10^e in normalised form, a significand from 1 to 10
+// without trailing zeros: 10 × 10^-13 is 1×10⁻¹², 15 × 10^-13 1.5×10⁻¹².
+// Offsets of whole units stay whole numbers.
+function offsetLabel(m, e) {
+  if (m === 0n || e === 0) return String(m);
+  const digits = m.toString();
+  const significant = digits.replace(/0+$/, "");
+  const exponent = e + digits.length - 1;
+  const significand = significant.length > 1
+    ? `${significant[0]}.${significant.slice(1)}` : significant;
+  return exponent === 0 ? significand : `${significand}×10${superscript(exponent)}`;
+}
+
 function digitCount(n) {
   return (n < 0n ? -n : n).toString().length;
 }
@@ -35,10 +48,7 @@ function tickSet(low, high, significand, e) {
   return {
     values,
     base: decimalText({ units: baseUnits, scale }),
-    labels: values.map(({ units }) => {
-      const m = (units - baseUnits) / unit;
-      return m === 0n ? "0" : e === 0 ? String(m) : `${m}×10${superscript(e)}`;
-    }),
+    labels: values.map(({ units }) => offsetLabel((units - baseUnits) / unit, e)),
   };
 }
 

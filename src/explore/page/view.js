@@ -2,8 +2,15 @@
 // exposure, as the address names it, and the sweep's options of its frame.
 import { atScale, parseDecimal } from "./decimal.js";
 
-export const COLUMNS = 1200;
-export const ROWS = 800;
+// The frame's size in cells: the diagram's on the screen in device pixels,
+// one cell a pixel, as the layout last set it.
+export let COLUMNS = 1200;
+export let ROWS = 800;
+
+export function setFrameSize(columns, rows) {
+  COLUMNS = columns;
+  ROWS = rows;
+}
 export const DEFAULT_VIEW = {
   from: "2.8", to: "4", skip: "1000", points: "2000", x0: "0.3",
   xFrom: "0", xTo: "1", exposure: "0",

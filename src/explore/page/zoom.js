@@ -1,6 +1,6 @@
 // New windows from the view's: a rectangle, a zoom about a point, a pan,
 // the x window fitted to the points, each bound an exact decimal.
-import { compareDecimals, decimalText, parseDecimal, subWindow } from "./decimal.js";
+import { between, compareDecimals, decimalText, parseDecimal, subWindow } from "./decimal.js";
 import { COLUMNS, MOST_R_DECIMALS, MOST_X_DECIMALS, ROWS, windowOf } from "./view.js";
 
 // Zooming out stops at these: r where [0, 1] is the map's own interval,
@@ -58,20 +58,58 @@ export function zoomedView(view, column, y, factor) {
     r = clamped(r, R_RANGE, [from, to]);
     x = clamped(x, X_RANGE, [xFrom, xTo]);
   }
-  const next = withWindow(shown, r, x);
+  return unlessSame(withWindow(shown, r, x), shown);
+}
+
+// next, or null when its bounds are shown's.
+function unlessSame(next, shown) {
   const same = ["from", "to", "xFrom", "xTo"].every(
     (key) => compareDecimals(parseDecimal(next[key]), parseDecimal(shown[key])) === 0);
   return same ? null : next;
 }
+
+// The window [a + (b-a) p0/d, a + (b-a) p1/d] exactly, d a divisor of
+// 10^extra, or null when that takes more than most decimals: so that a
+// step and its inverse give the bounds back to the digit.
+function exactSubWindow(a, b, [p0, p1, d, extra], most) {
+  const scale = Math.max(a.scale, b.scale) + extra;
+  if (scale > most) return null;
+  return [between(a, b, p0, d, scale), between(a, b, p1, d, scale)];
+}
+
+// Shifts by tenths, and the inverse pair of zooms about the middle: in by
+// a tenth of the width at each side, out by an eighth of it, which is the
+// same point's.
+const shiftBy = (tenths) => [tenths, 10 + tenths, 10, 1];
+const ZOOM_IN = [1, 9, 10, 1];
+const ZOOM_OUT = [-1, 9, 8, 3];
 
 // The window moved by tenths of itself: right and up are positive.
 export function pannedView(view, tenthsRight, tenthsUp) {
   const window = windowOf(view);
   if (!window) return null;
   const { shown, bounds: [from, to, xFrom, xTo] } = window;
-  const r = subWindow(from, to, tenthsRight, 10 + tenthsRight, 10, MOST_R_DECIMALS);
-  const x = subWindow(xFrom, xTo, tenthsUp, 10 + tenthsUp, 10, MOST_X_DECIMALS);
-  return r && x ? withWindow(shown, r, x) : null;
+  const r = exactSubWindow(from, to, shiftBy(tenthsRight), MOST_R_DECIMALS);
+  const x = exactSubWindow(xFrom, xTo, shiftBy(tenthsUp), MOST_X_DECIMALS);
+  return r && x ? withWindow(shown, r, x) : TOO_FINE;
+}
+
+// The window zoomed about its middle, by four fifths (in) or five fourths,
+// exactly: one step undoes the other.  Zooming out stops at the map's
+// range as the wheel's zoom does.
+export function middleZoomedView(view, zoomIn) {
+  const window = windowOf(view);
+  if (!window) return null;
+  const { shown, bounds: [from, to, xFrom, xTo] } = window;
+  const step = zoomIn ? ZOOM_IN : ZOOM_OUT;
+  let r = exactSubWindow(from, to, step, MOST_R_DECIMALS);
+  let x = exactSubWindow(xFrom, xTo, step, MOST_X_DECIMALS);
+  if (!r || !x) return TOO_FINE;
+  if (!zoomIn) {
+    r = clamped(r, R_RANGE, [from, to]);
+    x = clamped(x, X_RANGE, [xFrom, xTo]);
+  }
+  return unlessSame(withWindow(shown, r, x), shown);
 }
 
 // The x window of rows low to high (those that hold points) with a margin
