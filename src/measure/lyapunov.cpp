@@ -17,8 +17,9 @@ constexpr std::size_t most_product_words = 384;
 // the product of the factors to more and more words; the middle of the
 // last bounds when even those straddle a rounding boundary.
 template <class Show>
-auto settled(extended_real r, const orbit_points& points, const std::optional<lyapunov_estimate>& fast,
-             Show show, decltype(show(bound{})) minus_infinity, decltype(show(bound{})) nan) {
+auto settled(extended_real r, const orbit_points& points,
+             const std::optional<lyapunov_estimate>& fast, Show show,
+             decltype(show(bound{})) minus_infinity, decltype(show(bound{})) nan) {
   lyapunov_estimate e{};
   for (const auto estimate : {fast_estimate, precise_estimate}) {
     e = estimate == fast_estimate && fast ? *fast : estimate(r, points);
@@ -61,8 +62,9 @@ std::string lyapunov_text(extended_real r, const orbit_points& points, int digit
 double lyapunov_value(extended_real r, const orbit_points& points,
                       const std::optional<lyapunov_estimate>& fast) {
   // Compared as bits: -0.0 and 0.0 are different values.
-  const std::uint64_t settled_bits = settled(
-      r, points, fast, binary64_bits, std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()),
-      std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN()));
+  const std::uint64_t settled_bits =
+      settled(r, points, fast, binary64_bits,
+              std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity()),
+              std::bit_cast<std::uint64_t>(std::numeric_limits<double>::quiet_NaN()));
   return std::bit_cast<double>(settled_bits);
 }

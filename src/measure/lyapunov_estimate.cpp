@@ -119,7 +119,8 @@ void fast_sums::add(std::span<const extended_real> chunk) {
   const log_table& table = the_log_table();
   factor_product product(products_, product_exponent_, product_zero_);
   product.multiply(chunk, [&](const extended_real& x) {
-    not_finite_ = not_finite_ || fields_in_memory(x).biased_exponent == extended_max_biased_exponent;
+    not_finite_ =
+        not_finite_ || fields_in_memory(x).biased_exponent == extended_max_biased_exponent;
     log_argument y{};
     const log_kind point_kind = derivative_factor(x, y);
     if (point_kind != log_kind::finite) {

@@ -60,8 +60,10 @@ class chunked_sums {
       return;
     }
     while (!points.empty()) {
-      const std::size_t taken = std::min(points.size(), orbit_points::chunk_points - buffer_.size());
-      buffer_.insert(buffer_.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(taken));
+      const std::size_t taken =
+          std::min(points.size(), orbit_points::chunk_points - buffer_.size());
+      buffer_.insert(buffer_.end(), points.begin(),
+                     points.begin() + static_cast<std::ptrdiff_t>(taken));
       points = points.subspan(taken);
       if (buffer_.size() == orbit_points::chunk_points) {
         sums_.add(buffer_);

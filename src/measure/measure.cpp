@@ -104,7 +104,8 @@ period_screen::period_screen(const extended_real& first) {
   const extended_real scale = make_extended(
       {false, static_cast<std::uint16_t>(extended_exponent_bias - 38), extended_integer_bit});
   const extended_real magnitude = make_extended({false, f.biased_exponent, f.significand});
-  const extended_real margin = f.biased_exponent >= extended_exponent_bias ? magnitude * scale : scale;
+  const extended_real margin =
+      f.biased_exponent >= extended_exponent_bias ? magnitude * scale : scale;
   low_ = order_key(fields_of(first - margin));
   high_ = order_key(fields_of(first - -margin));
 }
@@ -156,4 +157,3 @@ std::string orbit_measures::lyapunov_text(int digits) const {
 std::string orbit_measures::multiplier_text(int digits) const {
   return significant_text(multiplier, digits == 0 ? 6 : digits);
 }
-

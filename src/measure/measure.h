@@ -111,4 +111,3 @@ orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
 // pass the measures need, rather than held.
 orbit_measures measure_orbit_run_again(extended_real r, extended_real first, std::size_t count,
                                        std::size_t head_points = held_head_points);
-

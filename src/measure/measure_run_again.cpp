@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <optional>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -50,7 +50,8 @@ class scan_state {
 // Each point of points, from x(n) on, looked at where it must be.
 void look_at_each(scan_state& state, std::size_t n, std::span<const extended_real> points) {
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (!state.screen().finite() || state.screen().may_return(points[i])) state.look_at(n + i, points[i]);
+    if (!state.screen().finite() || state.screen().may_return(points[i]))
+      state.look_at(n + i, points[i]);
   }
 }
 
@@ -62,8 +63,8 @@ void look_at_each(scan_state& state, std::size_t n, std::span<const extended_rea
 // (floor(count / p) p points in all, which every divisor's turns reach);
 // the points beyond them, fewer than p, are kept in rest.
 bool periodic_from(extended_real r, const std::vector<extended_real>& head, std::size_t p,
-                   const extended_real& at_p, scan_state& state,
-                   std::optional<chunked_sums>& sums, std::vector<extended_real>& rest) {
+                   const extended_real& at_p, scan_state& state, std::optional<chunked_sums>& sums,
+                   std::vector<extended_real>& rest) {
   if (!settled_pair(state.first(), at_p)) return false;
   const bool ring = p <= head.size();
   std::vector<extended_real> last_p;
@@ -86,7 +87,8 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
   // Short runs first: most candidates fail within a few points.
   std::size_t run = 64;
   std::size_t slot = p == 1 ? 0 : 1;
-  for (std::size_t k = 1; k + p < state.count(); run = std::min(run * 2, orbit_points::chunk_points)) {
+  for (std::size_t k = 1; k + p < state.count();
+       run = std::min(run * 2, orbit_points::chunk_points)) {
     later_points.resize(std::min(run, state.count() - p - k));
     later.fill(later_points);
     if (!ring) {
@@ -117,7 +119,8 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
   rest.clear();
   if (sums) {
     // The last p points, in order, of which the rest is the end.
-    std::vector<extended_real> last(last_p.begin() + static_cast<std::ptrdiff_t>(slot), last_p.end());
+    std::vector<extended_real> last(last_p.begin() + static_cast<std::ptrdiff_t>(slot),
+                                    last_p.end());
     last.insert(last.end(), last_p.begin(), last_p.begin() + static_cast<std::ptrdiff_t>(slot));
     rest.assign(last.end() - static_cast<std::ptrdiff_t>(state.count() % p), last.end());
   }
@@ -171,8 +174,9 @@ orbit_measures measure_orbit_run_again(extended_real r, extended_real first, std
   const orbit_scan scan = scan_orbit(r, first, count, head_points);
   const attracting_cycle cycle = cycle_from_candidate(r, scan.period, scan.tail);
   const std::size_t exponent_count =
-      cycle.period > 0 ? count / static_cast<std::size_t>(cycle.period) * static_cast<std::size_t>(cycle.period)
-                       : count;
+      cycle.period > 0
+          ? count / static_cast<std::size_t>(cycle.period) * static_cast<std::size_t>(cycle.period)
+          : count;
   // Over all the points, the exponent's fast estimate is the scan's.
   std::optional<lyapunov_estimate> fast;
   const std::size_t fed = count - scan.rest.size();
@@ -181,6 +185,10 @@ orbit_measures measure_orbit_run_again(extended_real r, extended_real first, std
     sums.feed(std::span(scan.rest).first(exponent_count - fed));
     fast = sums.finished().estimate(r, exponent_count);
   }
-  return {cycle.period, scan.cycle, cycle.multiplier, r,
-          orbit_points(r, first, count).first(exponent_count), fast};
+  return {cycle.period,
+          scan.cycle,
+          cycle.multiplier,
+          r,
+          orbit_points(r, first, count).first(exponent_count),
+          fast};
 }

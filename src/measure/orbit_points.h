@@ -58,7 +58,8 @@ class orbit_points {
   template <class Visit>
   void for_each(Visit visit) const {
     for_each_chunk([&](std::span<const extended_real> chunk) {
-      return std::all_of(chunk.begin(), chunk.end(), [&](const extended_real& x) { return visit(x); });
+      return std::all_of(chunk.begin(), chunk.end(),
+                         [&](const extended_real& x) { return visit(x); });
     });
   }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "text/result_line.h"
 #include "measure/measure.h"
+#include "text/result_line.h"
 #include "text/significant_text.h"
 
 char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "map/logistic_map.h"
-#include "measure/lyapunov.h"
-#include "text/significant_text.h"
-#include "support/test_support.h"
 #include "map/orbit.h"
 #include "measure/attracting_cycle.h"
+#include "measure/lyapunov.h"
+#include "support/test_support.h"
 #include "sweep/rows.h"
 #include "sweep/test_support.h"
+#include "text/significant_text.h"
 #include "text/whole_real.h"
 
 namespace {
@@ -147,7 +147,8 @@ TEST_P(MeasureRunAgain, GivesTheMeasuresOfTheHeldOrbit) {
   const orbit_measures held = measure_orbit(r, points);
   const std::span<const extended_real> tail =
       std::span(points).last(std::min(points.size(), approach_tail_points));
-  for (const std::size_t head : {std::size_t{0}, std::size_t{1}, std::size_t{3}, held_head_points}) {
+  for (const std::size_t head :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, held_head_points}) {
     const orbit_scan scan = scan_orbit(r, first, c.points, head);
     EXPECT_EQ(attractor_period(points), scan.period) << head;
     EXPECT_EQ(cycle_length(points), scan.cycle) << head;
@@ -192,11 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MeasureRows, OfOrbitsRunAgainAreThoseOfTheHeldOrbits) {
   for (const char* r : {"3.5", "3.9", "-1.5"}) {
     for (const std::int32_t points : {65537, 100003}) {
-      const std::string held_row = measure_row(std::string(r) + "\t0.3\t", 1000, read_whole_real(r).value,
-                                               orbit_points(r, 1000, points), 21);
-      EXPECT_EQ(held_row, lines_of(sweep_output(std::string("--r ") + r + " --skip 1000 --points " +
-                                                std::to_string(points) + " --measure --digits 21"))[1] +
-                              "\n")
+      const std::string held_row =
+          measure_row(std::string(r) + "\t0.3\t", 1000, read_whole_real(r).value,
+                      orbit_points(r, 1000, points), 21);
+      EXPECT_EQ(held_row,
+                lines_of(sweep_output(std::string("--r ") + r + " --skip 1000 --points " +
+                                      std::to_string(points) + " --measure --digits 21"))[1] +
+                    "\n")
           << r << ", " << points;
     }
   }
@@ -243,8 +246,8 @@ TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
 // whole: the same bytes on every platform.
 TEST(MeasureRows, AtTheDoublingsAndForSmallExponentsAreTheseBytes) {
   std::string rows;
-  for (const char* r : {"2.8", "3.2", "3.5", "3.83", "3.9", "3.5644062660954325978",
-                        "3.5644082660954325978"}) {
+  for (const char* r :
+       {"2.8", "3.2", "3.5", "3.83", "3.9", "3.5644062660954325978", "3.5644082660954325978"}) {
     rows += lines_of(sweep_output(std::string("--r ") + r +
                                   " --skip 1000000 --points 100000 --measure"))[1] +
             "\n";
