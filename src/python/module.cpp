@@ -153,7 +153,7 @@ locate_options entropy_options(const py::object& r, const py::object& r_from,
 
 }  // namespace
 
-PYBIND11_MODULE(logistic_map, m) {
+PYBIND11_MODULE(_native, m) {
   m.doc() = module_doc;
   py::register_exception_translator([](std::exception_ptr failure) {
     try {

@@ -2,7 +2,7 @@
 # scratch directory and checks what a user of that package gets.
 #   cmake -DGENERATOR=DEB|TGZ|ZIP -DBUILD_DIR=... -DSOURCE_DIR=... -DSCRATCH=...
 #         -DCPACK=... -DVERSION=... [-DSTATIC=ON] [-DEMULATOR=...] [-DLINTIAN=...]
-#         [-DOBJDUMP=...] [-DPYTHON_MODULE=... -DPYTHON=...] -P package_test.cmake
+#         [-DOBJDUMP=...] [-DPYTHON_MODULE=... -DPYTHON_FILES=... -DPYTHON=...] -P package_test.cmake
 # With LINTIAN, only that the .deb gives lintian no error and no warning; the
 # ZIP needs OBJDUMP, the toolchain's objdump.
 include("${CMAKE_CURRENT_LIST_DIR}/script_test_support.cmake")

@@ -120,7 +120,8 @@ endfunction()
 # man pages naming this version, the licence as the copyright file, the
 # README and the changelog (its latest entry this version), compressed, for a
 # static build the lintian override, and the Python module where the build
-# has one (PYTHON_MODULE, its path under root; PYTHON, its interpreter);
+# has one (PYTHON_MODULE, its compiled module's path under root, PYTHON_FILES
+# the package's files beside it, separated by commas; PYTHON, its interpreter);
 # nothing else. Then the programs run, and the module.
 function(expect_unix_tree root version source_dir static emulator scratch)
   set(doc share/doc/logistic-map)
@@ -134,7 +135,12 @@ function(expect_unix_tree root version source_dir static emulator scratch)
     list(APPEND files share/lintian/overrides/logistic-map)
   endif()
   if(PYTHON_MODULE)
+    get_filename_component(package "${PYTHON_MODULE}" DIRECTORY)
     list(APPEND files ${PYTHON_MODULE})
+    string(REPLACE "," ";" python_files "${PYTHON_FILES}")
+    foreach(file IN LISTS python_files)
+      list(APPEND files ${package}/${file})
+    endforeach()
   endif()
   expect_files("${root}" ${files})
 
@@ -172,10 +178,11 @@ function(expect_unix_tree root version source_dir static emulator scratch)
   endif()
 endfunction()
 
-# The installed Python module, imported from where it lies by the Python it
-# was built for, gives the program's value.
+# The installed Python package, imported from the folder that holds it by the
+# Python it was built for, gives the program's value.
 function(expect_python_module module)
-  get_filename_component(folder "${module}" DIRECTORY)
+  get_filename_component(package "${module}" DIRECTORY)
+  get_filename_component(folder "${package}" DIRECTORY)
   run("${CMAKE_COMMAND}" -E env "PYTHONPATH=${folder}" "${PYTHON}" -c
     "import logistic_map\nprint(logistic_map.orbit('3.9', x0='0.5', skip=100, points=1)[0])")
   if(NOT out MATCHES "^0\\.47558151791571590")
@@ -193,7 +200,7 @@ function(expect_diagram bin emulator scratch)
   file(REMOVE "${scratch}/diagram.tsv" "${scratch}/diagram.png")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LOGISTIC_MAP_SWEEP
       "${bin}/logistic-map-bifurcation" --from 3 --to 4 --r-count 4 --skip 999 --points 1
-      --out "${scratch}/diagram"
+      --table "${scratch}/diagram.tsv" --out "${scratch}/diagram"
     RESULT_VARIABLE status ERROR_VARIABLE err)
   execute_process(COMMAND "${bin}/logistic-map-sweep" --from 3 --to 4 --r-count 4 --skip 999
     --points 1 OUTPUT_VARIABLE table)

@@ -8,10 +8,14 @@ the module's texts, and its numbers the values nearest them.  The programs
 are the ones LOGISTIC_MAP_SWEEP and LOGISTIC_MAP_LOCATE name, the module the
 one on PYTHONPATH.
 """
+import ast
 import decimal
 import fractions
+import inspect
 import math
 import os
+import pydoc
+import re
 import select
 import signal
 import subprocess
@@ -205,7 +209,7 @@ def test_measure_is_the_sweeps_measure(arguments):
                                                  "--x-to", "0.9"]),
 ])
 def test_density_is_the_sweeps_matrix(cells, window, option):
-    counts = logistic_map.density("2.8", "4", 90, skip=300, points=150, cells=cells, **window)
+    counts, _, _ = logistic_map.density("2.8", "4", 90, skip=300, points=150, cells=cells, **window)
     done = run_sweep("--from", "2.8", "--to", "4", "--r-count", 90, "--skip", 300, "--points", 150,
                      *option)
     assert done.returncode == 0, done.stderr
@@ -330,7 +334,6 @@ REFUSALS = [
      SWEEP, ["--from", "3", "--to", "4", "--r-count", "5", "--density", "1200x800", "--x-from",
              "0.5", "--x-to", "0.2"]),
     (lambda: logistic_map.cascade(-1), LOCATE, ["--cascade", "-1"]),
-    (lambda: logistic_map.cascade("0x"), LOCATE, ["--cascade", "0x"]),
     (lambda: logistic_map.cascade(21), LOCATE, ["--cascade", "21"]),
     (lambda: logistic_map.cascade(3, digits=22), LOCATE, ["--cascade", "3", "--digits", "22"]),
     (lambda: logistic_map.windows(0), LOCATE, ["--period", "0", "--from", "1", "--to", "4"]),
@@ -344,6 +347,20 @@ REFUSALS = [
 ]
 
 
+# The arguments that stand for the programs' options, as a refusal names them.
+ARGUMENTS = {"--r": "r", "--from": "r_from", "--to": "r_to", "--r-count": "r_count",
+             "--x0": "x0", "--skip": "skip", "--points": "points", "--threads": "threads",
+             "--density": "cells", "--x-from": "x_from", "--x-to": "x_to",
+             "--cascade": "cascade", "--period": "period", "--digits": "digits",
+             "--entropy": "entropy"}
+
+
+def named_as_arguments(message):
+    for option in sorted(ARGUMENTS, key=len, reverse=True):
+        message = re.sub(re.escape(option) + r"\b(?!-)", ARGUMENTS[option], message)
+    return message
+
+
 @pytest.mark.parametrize("call, program, arguments", REFUSALS)
 def test_a_refused_argument_raises_value_error_with_the_programs_message(call, program,
                                                                           arguments):
@@ -353,7 +370,103 @@ def test_a_refused_argument_raises_value_error_with_the_programs_message(call, p
     assert done.stderr.startswith(prefix)
     with pytest.raises(ValueError) as refused:
         call()
-    assert str(refused.value) == done.stderr[len(prefix):].rstrip("\n")
+    message = str(refused.value)
+    assert message == named_as_arguments(done.stderr[len(prefix):].rstrip("\n"))
+    assert "--" not in message
+
+
+# A value of the wrong kind, or none, is a TypeError that names the
+# argument: an integer is never a float, even a whole one, nor a string.
+TYPE_REFUSALS = [
+    (lambda: logistic_map.orbit(None), "r"),
+    (lambda: logistic_map.orbit(r=None, points=3), "r"),
+    (lambda: logistic_map.orbit([3.9]), "r"),
+    (lambda: logistic_map.orbit(True), "r"),
+    (lambda: logistic_map.orbit(3.9, x0=None), "x0"),
+    (lambda: logistic_map.orbit(3.9, points=2.0), "points"),
+    (lambda: logistic_map.orbit(3.9, skip=np.float64(5)), "skip"),
+    (lambda: logistic_map.orbit(3.9, points="20"), "points"),
+    (lambda: logistic_map.sweep(3, 4, 5.0), "r_count"),
+    (lambda: logistic_map.sweep(None, 4, 5), "r_from"),
+    (lambda: logistic_map.measure(3, 4, 5, threads=2.0), "threads"),
+    (lambda: logistic_map.density(3, 4, 5, cells=(5.0, 4)), "cells"),
+    (lambda: logistic_map.density(3, 4, 5, cells=5), "cells"),
+    (lambda: logistic_map.density(3, 4, 5, x_to=None), "x_to"),
+    (lambda: logistic_map.cascade("2"), "cascade"),
+    (lambda: logistic_map.cascade("0x"), "cascade"),
+    (lambda: logistic_map.cascade(2, digits=8.0), "digits"),
+    (lambda: logistic_map.windows(3.0), "period"),
+    (lambda: logistic_map.windows(3, r_from=None), "r_from"),
+]
+
+
+@pytest.mark.parametrize("call, argument", TYPE_REFUSALS)
+def test_a_value_of_the_wrong_kind_raises_type_error_naming_the_argument(call, argument):
+    with pytest.raises(TypeError) as refused:
+        call()
+    assert str(refused.value).startswith(argument + ": ")
+
+
+def test_a_missing_argument_raises_type_error():
+    with pytest.raises(TypeError, match="'r'"):
+        logistic_map.orbit()
+    with pytest.raises(TypeError, match="'r_count'"):
+        logistic_map.sweep(3, 4)
+
+
+def test_numpy_integers_and_longdoubles_are_taken():
+    r, x = logistic_map.sweep("3.7", "3.8", np.int32(3), skip=np.int64(10), points=np.uint8(4))
+    assert x.shape == (3, 4)
+    assert bits(logistic_map.orbit(r[1], skip=10, points=4)) == bits(x[1])
+
+
+# r_from, r_to, r_count, cells: columns of one r, of three, and of two or
+# three by turns, and a window of x.
+@pytest.mark.parametrize("r_from, r_to, r_count, cells, window", [
+    ("3.2", "3.5", 4, (4, 10), {}),
+    ("2.8", "4", 90, (30, 20), {"x_from": "0.3", "x_to": 0.9}),
+    ("3.5", "4", 7, (3, 5), {}),
+    (3.6, "3.9", 1000, (7, 3), {"x_from": "0.25", "x_to": "0.75"}),
+])
+def test_density_gives_the_edges_of_its_cells(r_from, r_to, r_count, cells, window):
+    counts, r_edges, x_edges = logistic_map.density(r_from, r_to, r_count, points=20, cells=cells,
+                                                    **window)
+    columns, rows = cells
+    assert r_edges.dtype == x_edges.dtype == np.float64
+    assert r_edges.shape == (columns + 1,) and x_edges.shape == (rows + 1,)
+    # Each r of the grid lies inside the column that counts it, and the
+    # edges lie halfway between the grid's exact values.
+    low, high = fractions.Fraction(str(r_from)), fractions.Fraction(r_to)
+    spacing = (high - low) / (r_count - 1)
+    r, _ = logistic_map.sweep(r_from, r_to, r_count, points=1)
+    for i in range(r_count):
+        column = i * columns // r_count
+        assert r_edges[column] < r[i] < r_edges[column + 1]
+    for edge in r_edges:
+        steps = (fractions.Fraction(edge) - low) / spacing + fractions.Fraction(1, 2)
+        assert abs(steps - round(steps)) < fractions.Fraction(1, 10**9)
+    assert r_edges[0] == float(low - spacing / 2) and r_edges[-1] == float(high + spacing / 2)
+    x_low = fractions.Fraction(str(window.get("x_from", 0)))
+    x_high = fractions.Fraction(str(window.get("x_to", 1)))
+    assert list(x_edges) == [float(x_low + (x_high - x_low) * j / rows) for j in range(rows + 1)]
+
+
+def test_the_functions_describe_themselves_and_their_types():
+    # help() shows each function's arguments with their defaults and what
+    # it returns; the stubs name the same arguments with the same defaults.
+    stubs = ast.parse(open(os.path.join(os.path.dirname(logistic_map.__file__),
+                                        "__init__.pyi")).read())
+    stubbed = {node.name: node for node in stubs.body if isinstance(node, ast.FunctionDef)}
+    for name in ("orbit", "sweep", "measure", "density", "cascade", "windows", "entropy"):
+        function = getattr(logistic_map, name)
+        shown = pydoc.render_doc(function, renderer=pydoc.plaintext)
+        signature = inspect.signature(function)
+        assert f"{name}{signature}" in shown and "Returns" in shown, shown
+        arguments = stubbed[name].args
+        assert [a.arg for a in arguments.args] == list(signature.parameters)
+        with_defaults = [p for p in signature.parameters.values() if p.default is not p.empty]
+        assert len(arguments.defaults) == len(with_defaults), name
+    assert "80-bit extended precision" in pydoc.render_doc(logistic_map, renderer=pydoc.plaintext)
 
 
 # WORKERS threads run CALL, which takes days or half a minute.

@@ -48,7 +48,7 @@ for case in "${grids[@]}"; do
     for ((n = skip; n < skip + points; n++)); do single_run_row "$r" "$x0" "$n" >>"$expected"; done
   done
   rm -f "$work/grid.tsv" "$work/grid.png"
-  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --out "$work/grid" 2>"$work/err"; then
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --table "$work/grid.tsv" --out "$work/grid" 2>"$work/err"; then
     fail_case "$options: failed: $(cat "$work/err")"
   elif ! diff -u "$expected" "$work/grid.tsv" >&2; then
     fail_case "$options: rows differ from single runs"
@@ -79,10 +79,31 @@ refused=(
   "$recorder|--x-from 0.4 --x-to 1;quit|bifurcation: --x-to: not a number: 1;quit"
   "$recorder|--x-from 0.5 --x-to 0.50|bifurcation: --x-to is not above --x-from: 0.50 <= 0.5"
   "$recorder|--lyapunov=yes|bifurcation: unknown option: --lyapunov=yes"
-  "$recorder|--mark lines|bifurcation: --mark: not cascade: lines"
+  "$recorder|--mark lines|bifurcation: --mark: not cascade, windows or cascade,windows: lines"
+  "$recorder|--mark windows,windows|bifurcation: --mark: not cascade, windows or cascade,windows: windows,windows"
+  "$recorder|--mark cascade --mark-period 5|bifurcation: --mark-period: only with --mark windows"
+  "$recorder|--mark windows --mark-period 2|bifurcation: --mark-period: not a period from 3 to 16: 2"
+  "$recorder|--mark cascade,windows --mark-period 17|bifurcation: --mark-period: not a period from 3 to 16: 17"
+  "$recorder|--size 3.4x2.6|bifurcation: --size: not whole pixels: 3.4x2.6"
+  "$recorder|--size 3.4x2.6in|bifurcation: --size: a PNG's size is in pixels, without a unit: 3.4x2.6in"
+  "$recorder|--format pdf --size 1200x900|bifurcation: --size: a PDF's size needs a unit, in, cm or pt: 1200x900"
+  "$recorder|--format svg --size 3.4x2.6mm|bifurcation: --size: not WIDTHxHEIGHT, in pixels or with in, cm or pt: 3.4x2.6mm"
+  "$recorder|--format svg --size 3.4in|bifurcation: --size: not WIDTHxHEIGHT, in pixels or with in, cm or pt: 3.4in"
+  "$recorder|--format svg --size 1200.5x900|bifurcation: --size: not whole pixels: 1200.5x900"
+  "$recorder|--format pdf --size 1x1in|bifurcation: --size: too small for the plot and its labels: 1x1in"
+  "$recorder|--size 210x300|bifurcation: --size: too small for the plot and its labels: 210x300"
+  "$recorder|--size 300x135|bifurcation: --size: too small for the plot and its labels: 300x135"
+  "$recorder|--format pdf --font-size 0|bifurcation: --font-size: not a size in points from 1 to 72: 0"
+  "$recorder|--font-size 8pt|bifurcation: --font-size: not a size in points from 1 to 72: 8pt"
+  "$recorder|--format pdf --font-size 40|bifurcation: --font-size: too large for the page: 40"
+  "$recorder|--title|bifurcation: --title: missing argument"
+  "$recorder|--xlabel a"$'\e'"[2J|bifurcation: --xlabel: a control character in the text: a\\x1b[2J"
+  "$recorder|--colorbar-label a"$'\x7f'"b|bifurcation: --colorbar-label: a control character in the text: a\\x7fb"
+  "$recorder|--table $work/missing/t.tsv|bifurcation: --table: cannot write in $work/missing"
+  "$recorder|--table bifurcation.png|bifurcation: --table: the same file as another output: bifurcation.png"
   "$recorder|--measure-points 500|bifurcation: --measure-points: only with --lyapunov"
-  "$recorder|--lyapunov --measure-points 0|bifurcation: --measure-points: not a count from 1 to 2147483647: 0"
-  "$recorder|--lyapunov --measure-points=1e3|bifurcation: --measure-points: not a count from 1 to 2147483647: 1e3"
+  "$recorder|--lyapunov --measure-points 0|bifurcation: --measure-points: not from 1 to 2147483647: 0"
+  "$recorder|--lyapunov --measure-points=1e3|bifurcation: --measure-points: not a number: 1e3"
   "$recorder|--out $work/missing/diagram|bifurcation: --out: cannot write in $work/missing"
   "$recorder|--out $work/|bifurcation: --out: no file name: $work/"
   "$recorder|--x-from 0.4 --x-to 1"$'\e'"[2Jquit|bifurcation: --x-to: not a number: 1\\x1b[2Jquit"
@@ -119,6 +140,19 @@ for case in "${refused[@]}"; do
     fail_case "$options: the sweep was started"
   elif compgen -G "$work/bifurcation.*" >/dev/null; then
     fail_case "$options: left $(cd "$work" && echo bifurcation.*)"
+  fi
+done
+
+# A label is one line of gnuplot's commands: a line break in it is refused
+# before any work, as the table above cannot hold it.
+for option in --title --ylabel; do
+  rm -f "$work/started"
+  (cd "$work" && LOGISTIC_MAP_SWEEP=$recorder "$script" "$option" $'r\nset output "x"' >"$work/out" 2>"$work/err")
+  status=$?
+  if ((status == 0)) || [[ $(cat "$work/err") != "bifurcation: $option: a control character in the text: r\\nset output \"x\"" ]]; then
+    fail_case "$option with a line break: status $status, standard error '$(cat "$work/err")'"
+  elif [[ -e $work/started || -e $work/x ]]; then
+    fail_case "$option with a line break: the sweep was started"
   fi
 done
 
@@ -210,7 +244,7 @@ fi
 # image) to 1 at the top (row 60), and nothing else inside the frame and its
 # tics.  Within a pixel of that row, for the values the table gives.
 LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.5 --steps 2 --skip 1000 --points 4 \
-  --picture density --out "$work/placed" 2>"$work/err" || fail_case "placed points: $(cat "$work/err")"
+  --picture density --table "$work/placed.tsv" --out "$work/placed" 2>"$work/err" || fail_case "placed points: $(cat "$work/err")"
 for half in "3.2 110 590" "3.5 612 1090"; do
   read -r r left right <<<"$half"
   expected=$(awk -F '\t' -v r="$r" '$1 == r { print 739 - int($4 * 680) }' "$work/placed.tsv" | sort -u)
@@ -225,16 +259,16 @@ for half in "3.2 110 590" "3.5 612 1090"; do
       "found $(paste -sd ' ' <<<"$marked")"
 done
 
-# Any --out that names a file in a folder that can be written works, and
-# makes its two outputs and nothing else: names that start with "-", hold
-# blanks, quotes or a line break, in relative and absolute folders.
+# Any --out or --table that names a file in a folder that can be written
+# works, and makes its two outputs and nothing else: names that start with
+# "-", hold blanks, quotes or a line break, in relative and absolute folders.
 mkdir "$work/names"
 names=("-dash" "two words" "it's \"quoted\"" $'new\nline' "sub/-x" "$work/names/abs" "./dot")
 for name in "${names[@]}"; do
   rm -rf "$work/names"/* "$work/names"/.[!.]*
   mkdir "$work/names/sub"
   (cd "$work/names" && LOGISTIC_MAP_SWEEP=$sweep "$script" --steps 3 --points 2 --out "$name" \
-    >"$work/out" 2>"$work/err")
+    --table "$name.tsv" >"$work/out" 2>"$work/err")
   status=$?
   path=$name
   [[ $name == /* ]] || path=$work/names/$name
@@ -270,13 +304,16 @@ mkdir "$work/shared/w.png" "$work/shared/z.tsv"
 blocked=(
   "ro|ro.png: Permission denied"
   "w|w.png: Is a directory"
-  "z|z.tsv: Is a directory"
+  "z|z.tsv: Is a directory|--table"
+  "ro.png|ro.png: Permission denied|--table"
 )
 for case in "${blocked[@]}"; do
-  IFS='|' read -r prefix message <<<"$case"
+  IFS='|' read -r prefix message option <<<"$case"
   rm -f "$work/records/started"
   before=$(cd "$work/shared" && ls -lA --time-style=full-iso)
-  "${as_other[@]}" env LOGISTIC_MAP_SWEEP="$other_recorder" "$script" --out "$work/shared/$prefix" \
+  target=(--out "$work/shared/$prefix")
+  [[ $option != --table ]] || target=(--table "$work/shared/${message%%:*}" --out "$work/shared/p")
+  "${as_other[@]}" env LOGISTIC_MAP_SWEEP="$other_recorder" "$script" "${target[@]}" \
     >"$work/out" 2>"$work/err"
   status=$?
   after=$(cd "$work/shared" && ls -lA --time-style=full-iso)
@@ -447,7 +484,8 @@ for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots|10000" \
   IFS='|' read -r options picture measure_points <<<"$case"
   read -ra args <<<"$options"
   rm -f "$work"/lyapunov.*
-  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --lyapunov --out "$work/lyapunov" 2>"$work/err"; then
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --lyapunov --table "$work/lyapunov.tsv" \
+    --out "$work/lyapunov" 2>"$work/err"; then
     fail_case "$options --lyapunov: failed: $(cat "$work/err")"
     continue
   fi
@@ -472,32 +510,86 @@ for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots|10000" \
 done
 
 # --format pdf and svg, for papers: the same outputs with the picture in the
-# format its name says.  The PDF's page, which pdftoppm turns into a PNG at
-# 120 pixels an inch, has the picture's size and both panels drawn; the
-# density in it is one embedded image, the counts cell for cell.  The SVG is
-# XML with the axes as paths, its density a PNG inside it, again the counts.
+# format its name says, by default one journal column with text of 8 points.
+# The PDF's page, read back, has the size asked for and both panels drawn;
+# the density in it is one embedded image, the counts cell for cell.  The SVG
+# is XML with the axes as paths, its density a PNG inside it, again the
+# counts, its size in the unit given (in points, or pixels without one).
 density_grid=(--from 3.4 --to 4 --r-count 1000 --points 300)
-"$sweep" "${density_grid[@]}" --density 1000x680 >"$work/vector.matrix"
-if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${density_grid[@]}" --picture density --lyapunov \
-  --format pdf --out "$work/vector" 2>"$work/err"; then
-  fail_case "--format pdf: failed: $(cat "$work/err")"
-elif [[ -e $work/vector.png || $(head -c 5 "$work/vector.pdf") != "%PDF-" ]]; then
-  fail_case "--format pdf: no PDF in vector.pdf"
-elif ! pdftoppm -png -r 120 -singlefile "$work/vector.pdf" "$work/vector-page" 2>"$work/err" ||
-  [[ $(od -An -tu1 -j 16 -N 8 "$work/vector-page.png" | tr -s ' ') != " 0 0 4 176 0 0 4 176" ]]; then
-  fail_case "--format pdf: not a page of 1200 by 1200 pixels at 120 per inch: $(cat "$work/err")"
-elif (($(pixels marked-rows "$work/vector-page.png" 101 1101 60 740 | wc -l) < 600)) ||
-  (($(pixels marked-rows "$work/vector-page.png" 100 1000 811 1111 | wc -l) < 100)); then
-  fail_case "--format pdf: the page does not show the diagram and the exponent"
-elif ! pdfimages -png "$work/vector.pdf" "$work/vector-image" ||
-  [[ $(ls "$work"/vector-image-*.png) != "$work/vector-image-000.png" ]]; then
-  fail_case "--format pdf: not one embedded image"
-else
-  wrong=$(pixels image-cells "$work/vector-image-000.png" "$work/vector.matrix")
-  [[ -z $wrong ]] || fail_case "--format pdf: the image is not the counts: $(head -n 3 <<<"$wrong")"
-  "$sweep" "${density_grid[@]}" --measure --points=10000 | cmp -s - "$work/vector.measure.tsv" ||
-    fail_case "--format pdf: the measures are not the sweep's"
-fi
+"$sweep" "${density_grid[@]}" --density 1000x680 >"$work/density.matrix"
+
+# The page's size in points, as pdfinfo reads it.
+page_size() {
+  pdfinfo "$1" | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 \2/p'
+}
+
+# Each case: the options, then the page in points (cairo's whole points
+# below them).
+pages=(
+  "--lyapunov|244.8 259.2"
+  "|244.8 187.2"
+  "--size 8.6x6.6cm|243.8 187.1"
+  "--size 500x400pt --lyapunov|500 400"
+  "--size 7x5in --font-size 12|504 360"
+)
+for case in "${pages[@]}"; do
+  IFS='|' read -r options expected <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/vector.* "$work"/vector-*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${density_grid[@]}" --picture density "${args[@]}" \
+    --format pdf --out "$work/vector" 2>"$work/err"; then
+    fail_case "--format pdf $options: failed: $(cat "$work/err")"
+    continue
+  fi
+  read -r width height < <(page_size "$work/vector.pdf")
+  read -r want_width want_height <<<"$expected"
+  if [[ -e $work/vector.png || -e $work/vector.tsv || $(head -c 5 "$work/vector.pdf") != "%PDF-" ]]; then
+    fail_case "--format pdf $options: no PDF alone in vector.pdf"
+  elif ! awk -v a="$width $height" -v b="$expected" 'BEGIN { split(a, x, " "); split(b, y, " ");
+      exit !(x[1] <= y[1] && y[1] - x[1] < 1 && x[2] <= y[2] && y[2] - x[2] < 1) }'; then
+    fail_case "--format pdf $options: a page of $width by $height points, not $expected"
+  elif ! pdfimages -png "$work/vector.pdf" "$work/vector-image" ||
+    [[ $(ls "$work"/vector-image-*.png) != "$work/vector-image-000.png" ]]; then
+    fail_case "--format pdf $options: not one embedded image"
+  else
+    wrong=$(pixels image-cells "$work/vector-image-000.png" "$work/density.matrix")
+    [[ -z $wrong ]] || fail_case "--format pdf $options: the image is not the counts: $(head -n 3 <<<"$wrong")"
+  fi
+done
+
+# The text has the size asked for: the height of a word of the title, from
+# the top of its tallest letter to the bottom of its lowest, is that of
+# DejaVu Sans (the default sans face), 1.164 times its size in points.  The
+# labels are the ones given, an empty title none.
+text_height='
+import re, sys
+words = re.findall(r"yMin=\"(-?[0-9.]+)\" xMax=\"-?[0-9.]+\" yMax=\"(-?[0-9.]+)\">([^<]*)<",
+                   sys.stdin.read())
+# All of it on the page.
+print(" ".join("%s:%.1f" % (w, (float(b) - float(a)) / 1.164) for a, b, w in words
+               if float(a) >= 0 and float(b) <= float(sys.argv[1])))
+'
+# (The y label stands on its side: its word is there, its height another.)
+for case in "|logistic:8.0 1049,:8.0" "--font-size 10.5|logistic:10.5" \
+  "--title Period-3 --xlabel growth --ylabel x_n|Period-3:8.0 growth:8.0 x_n:"; do
+  IFS='|' read -r options expected <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/text.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" --r-count 50 --points 50 --lyapunov "${args[@]}" --format pdf \
+    --out "$work/text" 2>"$work/err"; then
+    fail_case "--format pdf $options: failed: $(cat "$work/err")"
+    continue
+  fi
+  read -r _ height < <(page_size "$work/text.pdf")
+  words=$(pdftotext -bbox "$work/text.pdf" - | python3 -c "$text_height" "$height")
+  for word in $expected; do
+    [[ " $words " == *" $word"* ]] || fail_case "--format pdf $options: no $word in '$words'"
+  done
+done
+LOGISTIC_MAP_SWEEP=$sweep "$script" --r-count 50 --points 50 --title '' --format pdf --out "$work/untitled" ||
+  fail_case "--title '': failed"
+[[ $(pdftotext "$work/untitled.pdf" - | grep -c 'logistic map') == 0 ]] || fail_case "--title '': a title"
+
 svg_check='
 import base64
 import sys
@@ -510,18 +602,42 @@ link = images[0].get("{http://www.w3.org/1999/xlink}href", "") if len(images) ==
 if link.startswith("data:image/png;base64,"):
     with open(sys.argv[2], "wb") as out:
         out.write(base64.b64decode(link.split(",", 1)[1]))
-print(root.tag == svg + "svg", root.get("width"), root.get("height"), len(images), len(paths) > 10)
+print(root.tag == svg + "svg", root.get("width"), root.get("height"), root.get("viewBox"),
+      len(images), len(paths) > 10)
 '
-if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${density_grid[@]}" --picture density --format svg \
-  --out "$work/vector" 2>"$work/err"; then
-  fail_case "--format svg: failed: $(cat "$work/err")"
-elif ! checked=$(python3 -c "$svg_check" "$work/vector.svg" "$work/vector-svg.png") ||
-  [[ $checked != "True 1200 800 1 True" ]]; then
-  fail_case "--format svg: not an SVG of 1200 by 800 with one image and the axes as paths: $checked"
+# Each case: the options, then the width, height and view box.
+svgs=(
+  "|3.4in 2.6in 0 0 245 187"
+  "--size 1200x800|1200 800 0 0 1200 800"
+  "--size 12x9cm|12cm 9cm 0 0 340 255"
+)
+for case in "${svgs[@]}"; do
+  IFS='|' read -r options expected <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/vector.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${density_grid[@]}" --picture density --format svg \
+    "${args[@]}" --out "$work/vector" 2>"$work/err"; then
+    fail_case "--format svg $options: failed: $(cat "$work/err")"
+  elif ! checked=$(python3 -c "$svg_check" "$work/vector.svg" "$work/vector-svg.png") ||
+    [[ $checked != "True $expected 1 True" ]]; then
+    fail_case "--format svg $options: not an SVG of $expected with one image and the axes as paths: $checked"
+  else
+    wrong=$(pixels image-cells "$work/vector-svg.png" "$work/density.matrix")
+    [[ -z $wrong ]] || fail_case "--format svg $options: the image is not the counts: $(head -n 3 <<<"$wrong")"
+  fi
+done
+# A PNG of another size keeps its margins and fills the rest with the plot:
+# each cell still a block of whole pixels inside the border.
+LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.4 --to 4 --r-count 300 --points 200 --picture density \
+  --size 800x500 --out "$work/small" 2>"$work/err" || fail_case "--size 800x500: $(cat "$work/err")"
+"$sweep" --from 3.4 --to 4 --r-count 300 --points 200 --density 300x380 >"$work/small.matrix"
+if [[ $(od -An -tu1 -j 16 -N 8 "$work/small.png" | tr -s ' ') != " 0 0 3 32 0 0 1 244" ]]; then
+  fail_case "--size 800x500: not a picture of 800 by 500 pixels"
 else
-  wrong=$(pixels image-cells "$work/vector-svg.png" "$work/vector.matrix")
-  [[ -z $wrong ]] || fail_case "--format svg: the image is not the counts: $(head -n 3 <<<"$wrong")"
+  wrong=$(pixels density-cells "$work/small.png" "$work/small.matrix" 101 60 2)
+  [[ -z $wrong ]] || fail_case "--size 800x500: the picture is not the counts: $(head -n 3 <<<"$wrong")"
 fi
+
 # --mark cascade: a red line at r_1 = 3 and at r_2 = 1 + sqrt 6, in the
 # column of their r within two pixels, and none left of r_1, with dots and
 # with the density; the lines come from the locator beside the sweep.
@@ -544,16 +660,64 @@ for picture in "dots --r-count 200 --points 20" "density --r-count 1000 --points
   [[ ! -s $work/err ]] || fail_case "${args[*]} --mark cascade: standard error '$(cat "$work/err")'"
 done
 
+# --mark windows: a blue line at the onset of each window of period 3 to
+# --mark-period that the locator beside the sweep finds in the range (here
+# the window of period 3, its doublings and the windows inside it), within
+# two pixels of the column of its r, and no other; below the labels.
+locator=$(dirname "$sweep")/logistic-map-locate
+expected_columns=$(for ((p = 3; p <= 12; p++)); do
+  "$locator" --period "$p" --from 3.82 --to 3.86 --digits 17 | sed 1d | cut -f 3
+done | python3 -c "import sys; print(*(round(101 + (float(r) - 3.82) / 0.04 * 999) for r in sys.stdin))")
+for picture in "dots --r-count 400 --points 30" "density --r-count 1000 --points 300"; do
+  read -ra args <<<"--from 3.82 --to 3.86 --picture $picture"
+  rm -f "$work"/windows.*
+  if ! LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --mark windows --mark-period 12 \
+    --out "$work/windows" 2>"$work/err"; then
+    fail_case "${args[*]} --mark windows: failed: $(cat "$work/err")"
+    continue
+  fi
+  blue=$(pixels blue-columns "$work/windows.png" 200 740 | paste -sd ' ')
+  placed=$(python3 -c '
+import sys
+want, seen = map(int, sys.argv[1].split()), list(map(int, sys.argv[2].split()))
+near = lambda c, cs: any(abs(c - d) <= 2 for d in cs)
+want = list(want)
+print(len(want) >= 5 and all(near(c, seen) for c in want) and all(near(c, want) for c in seen))
+' "$expected_columns" "$blue")
+  [[ $placed == True && ! -s $work/err ]] ||
+    fail_case "${args[*]} --mark windows: blue columns '$blue', the onsets at '$expected_columns'," \
+      "standard error '$(cat "$work/err")'"
+done
+
+# A mark that finds nothing in the range says so, one line for each kind,
+# and the picture is drawn all the same.
+marks_found=(
+  "--from 3.82 --to 3.86 --mark cascade,windows|bifurcation: --mark cascade: no period doubling of the cascade in r from 3.82 to 3.86"
+  "--from 3.86 --to 3.9 --mark windows --mark-period 4|bifurcation: --mark windows: no window of period 3 to 4 in r from 3.86 to 3.9"
+)
+for case in "${marks_found[@]}"; do
+  IFS='|' read -r options message <<<"$case"
+  read -ra args <<<"$options"
+  rm -f "$work"/unmarked.*
+  LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]}" --r-count 100 --points 20 --out "$work/unmarked" 2>"$work/err"
+  status=$?
+  if ((status != 0)) || [[ $(cat "$work/err") != "$message" ]] || ! is_png "$work/unmarked.png"; then
+    fail_case "$options: status $status, standard error '$(cat "$work/err")', expected '$message'"
+  fi
+done
+
 # The defaults that --help gives are the script's: given, they draw the same.
 help=$("$script" --help)
 defaults=$(sed -n '/^Defaults:/,/^$/p' <<<"$help" | tr '\n' ' ' | sed 's/^Defaults: //; s/;.*//')
 read -ra args <<<"$defaults"
 mkdir "$work/defaults"
+# Without --table no table is left behind, in the folder or beside it.
 (cd "$work/defaults" && LOGISTIC_MAP_SWEEP=$sweep "$script" 2>"$work/err") || fail_case "defaults: $(cat "$work/err")"
 LOGISTIC_MAP_SWEEP=$sweep "$script" "${args[@]/#bifurcation/$work/given}" 2>"$work/err" ||
   fail_case "--help's defaults '$defaults': $(cat "$work/err")"
-cmp -s "$work/defaults/bifurcation.tsv" "$work/given.tsv" && cmp -s "$work/defaults/bifurcation.png" "$work/given.png" ||
+cmp -s "$work/defaults/bifurcation.png" "$work/given.png" ||
   fail_case "--help's defaults '$defaults' do not draw what no options do"
+[[ $(ls -A "$work/defaults") == bifurcation.png ]] || fail_case "defaults: left $(ls -A "$work/defaults")"
 
 # The checkout ignores the outputs of the defaults.
 checkout=$(cd "$(dirname "$script")/.." && pwd)

@@ -6,8 +6,9 @@ Each man page is free of groff's warnings and of words twice in a row as it
 is shown, and names the others under SEE ALSO; every message the sweep (and
 the locator) gives for a table of refused invocations is
 one that its page's DIAGNOSTICS lists, the page's placeholders standing for
-any text; and a tool that a documented command runs is one the test command
-installs.
+any text; a tool that a documented command runs, and a Debian package a page
+names, is one the test command (or scripts/run) installs, and the stages of
+the testing page are those of the test command.
 """
 import glob
 import os
@@ -98,18 +99,63 @@ def check_diagnostics(source, program, name, refused, writing):
             failures.append(f"{' '.join(arguments)}: '{message}' is not in DIAGNOSTICS")
 
 
+def listed_packages(source):
+    """scripts/test-packages: each package with the stages that need it (none: every stage)."""
+    packages = {}
+    with open(os.path.join(source, "scripts", "test-packages")) as listing:
+        for line in listing:
+            words = line.partition("#")[0].split()
+            if words:
+                packages[words[0]] = words[1:]
+    return packages
+
+
+def run_packages(source):
+    """The packages scripts/build-release installs for scripts/run."""
+    with open(os.path.join(source, "scripts", "build-release")) as script:
+        lines = re.findall(r"ensure-packages\"? ([^\n]*)", script.read())
+    return {package for line in lines for package in line.split()}
+
+
+def pages(source):
+    return [os.path.join(source, "README.md"),
+            *sorted(glob.glob(os.path.join(source, "doc", "*.md")))]
+
+
 def check_tools(source):
-    with open(os.path.join(source, "scripts", "test")) as script:
-        installed = script.read()
-    for page in [os.path.join(source, "README.md")] + glob.glob(os.path.join(source, "doc", "*.md")):
-        with open(page) as text:
-            for tool in sorted(set(re.findall(r"^\s*(hyperfine|parallel|gnuplot|cram)\b", text.read(),
-                                              re.M))):
-                package = {"gnuplot": "gnuplot-nox", "cram": "python3-cram"}.get(tool, tool)
-                if not re.search(r"ensure-packages\"?[^\n]*(\\\n[^\n]*)*\b" + re.escape(package) + r"\b",
-                                 installed):
-                    failures.append(f"{os.path.basename(page)} runs {tool}, which scripts/test "
-                                    f"does not install ({package})")
+    packages = listed_packages(source)
+    stages = [line.split()[0] for line in
+              subprocess.run(["bash", os.path.join(source, "scripts", "test"), "--list"],
+                             capture_output=True, text=True, check=True).stdout.splitlines()]
+    for package, needed_by in packages.items():
+        for stage in sorted(set(needed_by) - set(stages)):
+            failures.append(f"scripts/test-packages: {package} is needed by '{stage}', "
+                            "which is not a stage")
+    with open(os.path.join(source, "doc", "testing.md")) as page:
+        table = re.findall(r"^\| `([a-z0-9]+)` \|", page.read(), re.M)
+    if table != stages:
+        failures.append(f"testing.md's stages {table} are not scripts/test --list's {stages}")
+    # The pages' examples run in the stage test.
+    examples = {package for package, needed_by in packages.items()
+                if not needed_by or "test" in needed_by}
+    known = set(packages) | run_packages(source)
+    for path in pages(source):
+        with open(path) as page:
+            text = page.read()
+        name = os.path.basename(path)
+        for tool in sorted(set(re.findall(r"^\s*(hyperfine|parallel|gnuplot|cram)\b", text, re.M))):
+            package = {"gnuplot": "gnuplot-nox", "cram": "python3-cram"}.get(tool, tool)
+            if package not in examples:
+                failures.append(f"{name} runs {tool}, which scripts/test does not install "
+                                f"for its examples ({package})")
+        # The testing page says what the two commands need: each package it
+        # names, one that the one or the other installs.
+        if name != "testing.md":
+            continue
+        for named in re.findall(r"Debian\b[^`.]{0,40}\bpackages?\s+`([^`]+)`", text):
+            for package in sorted(set(named.split()) - known):
+                failures.append(f"{name} names the Debian package {package}, which neither "
+                                "scripts/test-packages nor scripts/build-release lists")
 
 
 def main(source, sweep, locate=None):

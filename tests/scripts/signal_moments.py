@@ -27,6 +27,12 @@ import time
 BEFORE_THE_FIRST_LINE = re.compile(
     r'Traceback \(most recent call last\):\n  File "[^"\n]*", line 0, in <module>\n'
     r'KeyboardInterrupt\n')
+# Earlier still, while the interpreter sets up its own standard streams, a
+# SIGINT aborts its start: status 1 and its fatal error, again before any line
+# of the script.
+DURING_THE_INTERPRETER_START = re.compile(
+    r'Fatal Python error: [a-z_]+: [^\n]*\nPython runtime state: [a-z ]+\n'
+    r'(Traceback \(most recent call last\):\n(  [^\n]*\n)+)?KeyboardInterrupt\n')
 # A stopped command ends at once; this is for two busy processors.
 STOP_SECONDS = 60
 # The moments tried, before and after the child's start as timed.
@@ -102,11 +108,14 @@ def attempt(command, signum, delay, errors, folder):
     process.send_signal(signum)
     faults = []
     status = stopped_status(process, faults)
-    if status != -signum:
-        faults.append(f"status {status}")
     errors.seek(0)
     written = errors.read()
-    if written and not (signum == signal.SIGINT and BEFORE_THE_FIRST_LINE.fullmatch(written)):
+    aborted_start = (signum == signal.SIGINT and status == 1
+                     and DURING_THE_INTERPRETER_START.fullmatch(written))
+    if status != -signum and not aborted_start:
+        faults.append(f"status {status}")
+    if written and not aborted_start and not (
+            signum == signal.SIGINT and BEFORE_THE_FIRST_LINE.fullmatch(written)):
         faults.append(f"standard error {written!r}")
     left = os.listdir(folder)
     if left:

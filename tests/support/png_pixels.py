@@ -124,6 +124,11 @@ def main(command, path, *area):
         for x in range(len(rows[0])):
             if any(r > 200 and g < 100 and b < 100 for r, g, b in (row[x] for row in rows[top:bottom])):
                 print(x)
+    elif command == "blue-columns":
+        top, bottom = map(int, area)
+        for x in range(len(rows[0])):
+            if any(b > 200 and r < 100 and g < 100 for r, g, b in (row[x] for row in rows[top:bottom])):
+                print(x)
     elif command == "density-cells":
         density_cells(rows, area[0], *map(int, area[1:]))
     elif command == "image-cells":
