@@ -84,6 +84,42 @@ void measure_orbits(benchmark::State& state) {
   set_time_per_step(state, steps_per_grid);
 }
 
+// Long orbits, periodic and chaotic: a million points of each r after the
+// skip, filled block by block as the table fills them.
+const char* const long_orbit_r[] = {"3.5", "3.83", "3.9", "3.99"};
+constexpr std::int32_t long_points = 1000000;
+
+void long_orbits(benchmark::State& state) {
+  const extended_real x0 = read_whole_real("0.3").value;
+  std::vector<extended_real> block(block_size);
+  for (auto _ : state) {
+    for (const char* r : long_orbit_r) {
+      logistic_orbit orbit(read_whole_real(r).value, x0, skip);
+      for (std::int32_t done = 0; done < long_points; done += block_size) {
+        orbit.fill(block);
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+      }
+    }
+  }
+  set_time_per_step(state, std::int64_t{std::size(long_orbit_r)} * (skip + long_points));
+}
+
+// Their measures as --measure takes them from a long orbit: run again for
+// each pass rather than held, the row's texts written.
+void long_orbits_measured(benchmark::State& state) {
+  const extended_real x0 = read_whole_real("0.3").value;
+  for (auto _ : state) {
+    for (const char* r : long_orbit_r) {
+      const logistic_orbit orbit(read_whole_real(r).value, x0, skip);
+      const orbit_measures measures = measure_orbit_run_again(orbit.r(), orbit.next(), long_points);
+      benchmark::DoNotOptimize(measures.lyapunov_text(0));
+      benchmark::DoNotOptimize(measures.multiplier_text(0));
+    }
+  }
+  set_time_per_step(state, std::int64_t{std::size(long_orbit_r)} * (skip + long_points));
+}
+
 // The same number of steps from the same r values, each r one call.
 void iterate_orbits(benchmark::State& state) {
   const std::vector<extended_real> rs = grid_values();
@@ -213,6 +249,9 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("step/sweep_orbit", sweep_orbits)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("step/sweep_orbit_measured", measure_orbits)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("long/orbit", long_orbits)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("long/orbit_measured_run_again", long_orbits_measured)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("density/textbook_loop", textbook_density)
       ->Unit(benchmark::kMillisecond);
   // The frames are counted on worker threads: real time.
@@ -276,6 +315,8 @@ int main(int argc, char** argv) {
                             "sweep orbit / iterate_logistic_map", "1.1"},
                            {"step/sweep_orbit_measured", "step/sweep_orbit",
                             "sweep orbit with its measures / sweep orbit", "2"},
+                           {"long/orbit_measured_run_again", "long/orbit",
+                            "long orbit measured, run again / long orbit", "2.2"},
                            {"density/two_lanes", "density/textbook_loop",
                             "chaotic density frame, two lanes / textbook loop with its counting",
                             "0.625"},

@@ -72,17 +72,21 @@ std::optional<multiword> factor_less_one(const multiword& r, const extended_real
 }  // namespace
 
 std::optional<std::pair<multiword, multiword>> product_mean_bounds(
-    extended_real r, std::span<const extended_real> points, std::size_t words) {
+    extended_real r, const orbit_points& points, std::size_t words) {
   const multiword r_value = multiword_of(r);
   constexpr auto down = rounding_direction::down, up = rounding_direction::up;
   multiword low, high;
-  for (const extended_real& x : points) {
+  bool factor_zero = false;
+  points.for_each([&](const extended_real& x) {
     const auto u_low = factor_less_one(r_value, x, words, down);
     const auto u_high = factor_less_one(r_value, x, words, up);
-    if (!u_low || !u_high) return std::nullopt;
+    factor_zero = !u_low || !u_high;
+    if (factor_zero) return false;
     low = add(add(low, *u_low, words, down), multiply(low, *u_low, words, down), words, down);
     high = add(add(high, *u_high, words, up), multiply(high, *u_high, words, up), words, up);
-  }
+    return true;
+  });
+  if (factor_zero) return std::nullopt;
   const auto log_low = log1p_bound(low, words, down);
   const auto log_high = log1p_bound(high, words, up);
   if (!log_low || !log_high) return std::nullopt;
