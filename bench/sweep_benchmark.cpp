@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "map/logistic_map.h"
+#include "map/orbit.h"
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "ratio_reporter.h"
+#include "runtime/text_sink.h"
 #include "sweep/density.h"
 #include "sweep/grid.h"
 #include "sweep/options.h"
-#include "map/orbit.h"
 #include "sweep/run.h"
-#include "runtime/text_sink.h"
 #include "text/whole_real.h"
 
 namespace {
@@ -137,14 +137,14 @@ void iterate_orbits(benchmark::State& state) {
 // The chaotic density frame: 1200 r values from 3.9 to 4, each 10,000 steps
 // skipped and 20,000 points counted into 1200 x 800 cells, 36 million steps.
 const std::vector<std::string_view> chaotic_frame = {
-    "--density", "1200x800", "--from", "3.9", "--to",     "4",        "--r-count",
+    "--density", "1200x800", "--from", "3.9",      "--to",  "4",         "--r-count",
     "1200",      "--skip",   "10000",  "--points", "20000", "--threads", "1"};
 
 // The explorer's default view: 1200 r values from 2.8 to 4, most of them
 // periodic, 1000 steps skipped and 2000 points each, 3.6 million steps.
 const std::vector<std::string_view> default_view = {
-    "--density", "1200x800", "--from", "2.8",    "--to",     "4",        "--r-count",
-    "1200",      "--x0",     "0.3",    "--skip", "1000", "--points", "2000", "--threads", "1"};
+    "--density", "1200x800", "--from", "2.8",  "--to",     "4",    "--r-count", "1200",
+    "--x0",      "0.3",      "--skip", "1000", "--points", "2000", "--threads", "1"};
 
 // Its yardstick: the textbook loop, each r's orbit one step after the
 // other, with each point narrowed to binary64, times the row count, into
@@ -279,8 +279,9 @@ void register_benchmarks() {
       ->UseRealTime();
   for (const auto& shape : table_shapes) {
     for (const int threads : {1, 2, 3}) {
-      benchmark::RegisterBenchmark(threaded_name(shape, threads).c_str(), threaded_table, std::string(shape[0]),
-                                   std::string(shape[1]), std::to_string(threads))
+      benchmark::RegisterBenchmark(threaded_name(shape, threads).c_str(), threaded_table,
+                                   std::string(shape[0]), std::string(shape[1]),
+                                   std::to_string(threads))
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
@@ -292,7 +293,7 @@ void register_benchmarks() {
 std::vector<benchmark_ratio> thread_ratios() {
   std::vector<benchmark_ratio> ratios;
   for (const auto& shape : table_shapes) {
-    const std::string target = std::string(shape[0]) == "10" ? "0.370"
+    const std::string target = std::string(shape[0]) == "10"  ? "0.370"
                                : std::string(shape[0]) == "1" ? "0.400"
                                                               : "";
     for (const int threads : {2, 3}) {
@@ -311,18 +312,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
-  std::vector<benchmark_ratio> ratios = {{"step/sweep_orbit", "step/iterate_logistic_map",
-                            "sweep orbit / iterate_logistic_map", "1.1"},
-                           {"step/sweep_orbit_measured", "step/sweep_orbit",
-                            "sweep orbit with its measures / sweep orbit", "2"},
-                           {"long/orbit_measured_run_again", "long/orbit",
-                            "long orbit measured, run again / long orbit", "2.2"},
-                           {"density/two_lanes", "density/textbook_loop",
-                            "chaotic density frame, two lanes / textbook loop with its counting",
-                            "0.625"},
-                           {"density/one_lane", "density/textbook_loop",
-                            "chaotic density frame, one lane / textbook loop with its counting",
-                            ""}};
+  std::vector<benchmark_ratio> ratios = {
+      {"step/sweep_orbit", "step/iterate_logistic_map", "sweep orbit / iterate_logistic_map",
+       "1.1"},
+      {"step/sweep_orbit_measured", "step/sweep_orbit",
+       "sweep orbit with its measures / sweep orbit", "2"},
+      {"long/orbit_measured_run_again", "long/orbit", "long orbit measured, run again / long orbit",
+       "2.2"},
+      {"density/two_lanes", "density/textbook_loop",
+       "chaotic density frame, two lanes / textbook loop with its counting", "0.625"},
+      {"density/one_lane", "density/textbook_loop",
+       "chaotic density frame, one lane / textbook loop with its counting", ""}};
   for (benchmark_ratio& ratio : thread_ratios()) ratios.push_back(std::move(ratio));
   ratio_reporter reporter(std::move(ratios), "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,5 +15,6 @@
 // P - 1 to `words` words: where the mean is small, relatively as close as
 // the words allow.  (P - 1)(1 + u) + u = P (1 + u) - 1 grows with both.
 // No value when a factor is 0 or the product leaves the logarithm's range.
-std::optional<std::pair<multiword, multiword>> product_mean_bounds(
-    extended_real r, const orbit_points& points, std::size_t words);
+std::optional<std::pair<multiword, multiword>> product_mean_bounds(extended_real r,
+                                                                   const orbit_points& points,
+                                                                   std::size_t words);
