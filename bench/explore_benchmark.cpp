@@ -6,12 +6,12 @@
 // And the time a long orbit takes to stop once its client has gone.
 #include <utility>
 
+#include <benchmark/benchmark.h>
 #include <boost/asio/connect.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -90,8 +90,7 @@ std::size_t fetch(const std::string& target, const std::string& encoding = "") {
   return parser.get().body().size();
 }
 
-void frame(benchmark::State& state, const std::string& target,
-           const std::string& encoding = "") {
+void frame(benchmark::State& state, const std::string& target, const std::string& encoding = "") {
   establish_floating_point_environment();
   std::size_t bytes = 0;
   for (auto _ : state) bytes = fetch(target, encoding);

@@ -64,14 +64,13 @@ void time_per_step(benchmark::State& state, loop_function loop) {
 // Two orbits side by side, r = 3.9 and 3.99, each in its own period skip as
 // the sweep runs them: the time a step of one orbit, half a step of both.
 void two_lanes_per_step(benchmark::State& state) {
-  const extended_real r0 = runtime_value(3.9L), r1 = runtime_value(3.99L),
-                      x0 = runtime_value(0.5L);
+  const extended_real r0 = runtime_value(3.9L), r1 = runtime_value(3.99L), x0 = runtime_value(0.5L);
   for (auto _ : state) {
     benchmark::DoNotOptimize(run_two_orbits(r0, r1, x0, steps_per_call).last);
   }
-  state.counters["time_per_step"] = benchmark::Counter(
-      2.0 * steps_per_call,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_step"] =
+      benchmark::Counter(2.0 * steps_per_call, benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
 }
 
 void long_run(benchmark::State& state, long double r_value, long double x0_value) {

@@ -9,9 +9,9 @@
 #include "locate/cascade.h"
 #include "locate/real_arithmetic.h"
 #include "locate/windows.h"
-#include "text/significant_text.h"
 #include "mpfr_newton.h"
 #include "ratio_reporter.h"
+#include "text/significant_text.h"
 
 namespace {
 
@@ -53,12 +53,11 @@ BENCHMARK(one_second)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  ratio_reporter reporter({{"cascade/13", "mpfr_newton_cascade/13",
-                            "locate --cascade 13 / MPFR Newton", "1.0"},
-                           {"cascade/16", "mpfr_newton_cascade/16",
-                            "locate --cascade 16 / MPFR Newton", "1.0"},
-                           {"windows/12", "one_second", "locate --period 12 / one second", "5"},
-                           {"windows/16", "one_second", "locate --period 16 / one second", ""}});
+  ratio_reporter reporter(
+      {{"cascade/13", "mpfr_newton_cascade/13", "locate --cascade 13 / MPFR Newton", "1.0"},
+       {"cascade/16", "mpfr_newton_cascade/16", "locate --cascade 16 / MPFR Newton", "1.0"},
+       {"windows/12", "one_second", "locate --period 12 / one second", "5"},
+       {"windows/16", "one_second", "locate --period 16 / one second", ""}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 }

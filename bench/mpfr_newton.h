@@ -40,20 +40,20 @@ inline jet jet_at(const number& r, const number& x0, std::int64_t n) {
   number centre, slope, t, u;
   for (std::int64_t k = 0; k < n; ++k) {
     mpfr_mul_2ui(centre.v, j.x.v, 1, MPFR_RNDN);
-    mpfr_ui_sub(centre.v, 1, centre.v, MPFR_RNDN);   // 1 - 2x
-    mpfr_mul(slope.v, r.v, centre.v, MPFR_RNDN);     // r (1 - 2x)
-    mpfr_mul(t.v, centre.v, j.a.v, MPFR_RNDN);       // m' = (1-2x) a - 2 r a b + slope m
+    mpfr_ui_sub(centre.v, 1, centre.v, MPFR_RNDN);  // 1 - 2x
+    mpfr_mul(slope.v, r.v, centre.v, MPFR_RNDN);    // r (1 - 2x)
+    mpfr_mul(t.v, centre.v, j.a.v, MPFR_RNDN);      // m' = (1-2x) a - 2 r a b + slope m
     mpfr_mul(u.v, j.a.v, j.b.v, MPFR_RNDN);
     mpfr_mul(u.v, u.v, r.v, MPFR_RNDN);
     mpfr_mul_2ui(u.v, u.v, 1, MPFR_RNDN);
     mpfr_sub(t.v, t.v, u.v, MPFR_RNDN);
     mpfr_fma(j.m.v, slope.v, j.m.v, t.v, MPFR_RNDN);
-    mpfr_mul(u.v, j.a.v, j.a.v, MPFR_RNDN);          // c' = slope c - 2 r a^2
+    mpfr_mul(u.v, j.a.v, j.a.v, MPFR_RNDN);  // c' = slope c - 2 r a^2
     mpfr_mul(u.v, u.v, r.v, MPFR_RNDN);
     mpfr_mul_2ui(u.v, u.v, 1, MPFR_RNDN);
     mpfr_mul(j.c.v, slope.v, j.c.v, MPFR_RNDN);
     mpfr_sub(j.c.v, j.c.v, u.v, MPFR_RNDN);
-    mpfr_ui_sub(t.v, 1, j.x.v, MPFR_RNDN);           // b' = x (1 - x) + slope b
+    mpfr_ui_sub(t.v, 1, j.x.v, MPFR_RNDN);  // b' = x (1 - x) + slope b
     mpfr_mul(t.v, t.v, j.x.v, MPFR_RNDN);
     mpfr_fma(j.b.v, slope.v, j.b.v, t.v, MPFR_RNDN);
     mpfr_mul(j.a.v, slope.v, j.a.v, MPFR_RNDN);

@@ -50,7 +50,8 @@ class input_file {
 
  private:
   [[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "startup_benchmark: %s %s: %s\n", what, path_.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "startup_benchmark: %s %s: %s\n", what, path_.c_str(),
+                 std::strerror(errno));
     std::exit(1);
   }
 
@@ -88,11 +89,13 @@ std::string run_once(const std::string& program, const child_streams& streams) {
     if (errno != EINTR) return std::string("waitpid: ") + std::strerror(errno);
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  if (WIFEXITED(status)) return program + " exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFEXITED(status))
+    return program + " exited with status " + std::to_string(WEXITSTATUS(status));
   return program + " was ended by signal " + std::to_string(WTERMSIG(status));
 }
 
-void spawn_runs(benchmark::State& state, const std::string& program, const std::string& input_path) {
+void spawn_runs(benchmark::State& state, const std::string& program,
+                const std::string& input_path) {
   const child_streams streams(input_path);
   for (auto _ : state) {
     const std::string failure = run_once(program, streams);
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
   const input_file input;
   register_spawns(no_op_benchmark, no_op, input.path());
   register_spawns(program_benchmark, program, input.path());
-  ratio_reporter reporter({{program_benchmark, no_op_benchmark, "logistic-map / static no-op", "1.2"}});
+  ratio_reporter reporter(
+      {{program_benchmark, no_op_benchmark, "logistic-map / static no-op", "1.2"}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "map/logistic_map.h"
+#include "map/orbit.h"
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
 #include "ratio_reporter.h"
+#include "runtime/text_sink.h"
 #include "sweep/density.h"
 #include "sweep/grid.h"
 #include "sweep/options.h"
-#include "map/orbit.h"
 #include "sweep/run.h"
-#include "runtime/text_sink.h"
 #include "text/whole_real.h"
 
 namespace {
@@ -84,6 +84,42 @@ void measure_orbits(benchmark::State& state) {
   set_time_per_step(state, steps_per_grid);
 }
 
+// Long orbits, periodic and chaotic: a million points of each r after the
+// skip, filled block by block as the table fills them.
+const char* const long_orbit_r[] = {"3.5", "3.83", "3.9", "3.99"};
+constexpr std::int32_t long_points = 1000000;
+
+void long_orbits(benchmark::State& state) {
+  const extended_real x0 = read_whole_real("0.3").value;
+  std::vector<extended_real> block(block_size);
+  for (auto _ : state) {
+    for (const char* r : long_orbit_r) {
+      logistic_orbit orbit(read_whole_real(r).value, x0, skip);
+      for (std::int32_t done = 0; done < long_points; done += block_size) {
+        orbit.fill(block);
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+      }
+    }
+  }
+  set_time_per_step(state, std::int64_t{std::size(long_orbit_r)} * (skip + long_points));
+}
+
+// Their measures as --measure takes them from a long orbit: run again for
+// each pass rather than held, the row's texts written.
+void long_orbits_measured(benchmark::State& state) {
+  const extended_real x0 = read_whole_real("0.3").value;
+  for (auto _ : state) {
+    for (const char* r : long_orbit_r) {
+      const logistic_orbit orbit(read_whole_real(r).value, x0, skip);
+      const orbit_measures measures = measure_orbit_run_again(orbit.r(), orbit.next(), long_points);
+      benchmark::DoNotOptimize(measures.lyapunov_text(0));
+      benchmark::DoNotOptimize(measures.multiplier_text(0));
+    }
+  }
+  set_time_per_step(state, std::int64_t{std::size(long_orbit_r)} * (skip + long_points));
+}
+
 // The same number of steps from the same r values, each r one call.
 void iterate_orbits(benchmark::State& state) {
   const std::vector<extended_real> rs = grid_values();
@@ -101,14 +137,14 @@ void iterate_orbits(benchmark::State& state) {
 // The chaotic density frame: 1200 r values from 3.9 to 4, each 10,000 steps
 // skipped and 20,000 points counted into 1200 x 800 cells, 36 million steps.
 const std::vector<std::string_view> chaotic_frame = {
-    "--density", "1200x800", "--from", "3.9", "--to",     "4",        "--r-count",
+    "--density", "1200x800", "--from", "3.9",      "--to",  "4",         "--r-count",
     "1200",      "--skip",   "10000",  "--points", "20000", "--threads", "1"};
 
 // The explorer's default view: 1200 r values from 2.8 to 4, most of them
 // periodic, 1000 steps skipped and 2000 points each, 3.6 million steps.
 const std::vector<std::string_view> default_view = {
-    "--density", "1200x800", "--from", "2.8",    "--to",     "4",        "--r-count",
-    "1200",      "--x0",     "0.3",    "--skip", "1000", "--points", "2000", "--threads", "1"};
+    "--density", "1200x800", "--from", "2.8",  "--to",     "4",    "--r-count", "1200",
+    "--x0",      "0.3",      "--skip", "1000", "--points", "2000", "--threads", "1"};
 
 // Its yardstick: the textbook loop, each r's orbit one step after the
 // other, with each point narrowed to binary64, times the row count, into
@@ -213,6 +249,9 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("step/sweep_orbit", sweep_orbits)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("step/sweep_orbit_measured", measure_orbits)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("long/orbit", long_orbits)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("long/orbit_measured_run_again", long_orbits_measured)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("density/textbook_loop", textbook_density)
       ->Unit(benchmark::kMillisecond);
   // The frames are counted on worker threads: real time.
@@ -240,8 +279,9 @@ void register_benchmarks() {
       ->UseRealTime();
   for (const auto& shape : table_shapes) {
     for (const int threads : {1, 2, 3}) {
-      benchmark::RegisterBenchmark(threaded_name(shape, threads).c_str(), threaded_table, std::string(shape[0]),
-                                   std::string(shape[1]), std::to_string(threads))
+      benchmark::RegisterBenchmark(threaded_name(shape, threads).c_str(), threaded_table,
+                                   std::string(shape[0]), std::string(shape[1]),
+                                   std::to_string(threads))
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
@@ -253,7 +293,7 @@ void register_benchmarks() {
 std::vector<benchmark_ratio> thread_ratios() {
   std::vector<benchmark_ratio> ratios;
   for (const auto& shape : table_shapes) {
-    const std::string target = std::string(shape[0]) == "10" ? "0.370"
+    const std::string target = std::string(shape[0]) == "10"  ? "0.370"
                                : std::string(shape[0]) == "1" ? "0.400"
                                                               : "";
     for (const int threads : {2, 3}) {
@@ -272,16 +312,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_benchmarks();
-  std::vector<benchmark_ratio> ratios = {{"step/sweep_orbit", "step/iterate_logistic_map",
-                            "sweep orbit / iterate_logistic_map", "1.1"},
-                           {"step/sweep_orbit_measured", "step/sweep_orbit",
-                            "sweep orbit with its measures / sweep orbit", "2"},
-                           {"density/two_lanes", "density/textbook_loop",
-                            "chaotic density frame, two lanes / textbook loop with its counting",
-                            "0.625"},
-                           {"density/one_lane", "density/textbook_loop",
-                            "chaotic density frame, one lane / textbook loop with its counting",
-                            ""}};
+  std::vector<benchmark_ratio> ratios = {
+      {"step/sweep_orbit", "step/iterate_logistic_map", "sweep orbit / iterate_logistic_map",
+       "1.1"},
+      {"step/sweep_orbit_measured", "step/sweep_orbit",
+       "sweep orbit with its measures / sweep orbit", "2"},
+      {"long/orbit_measured_run_again", "long/orbit", "long orbit measured, run again / long orbit",
+       "2.2"},
+      {"density/two_lanes", "density/textbook_loop",
+       "chaotic density frame, two lanes / textbook loop with its counting", "0.625"},
+      {"density/one_lane", "density/textbook_loop",
+       "chaotic density frame, one lane / textbook loop with its counting", ""}};
   for (benchmark_ratio& ratio : thread_ratios()) ratios.push_back(std::move(ratio));
   ratio_reporter reporter(std::move(ratios), "time_per_step");
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "map/logistic_map.h"
-#include "text/result_line.h"
 #include "text/number_reader.h"
+#include "text/result_line.h"
 
 namespace {
 constexpr const char* program_name = "logistic-map";
@@ -22,10 +22,14 @@ struct session {
 
 const char* reason_text(read_failure failure) {
   switch (failure) {
-    case read_failure::not_a_number: return "not a number";
-    case read_failure::out_of_range: return "out of range";
-    case read_failure::end_of_input: return "end of input";
-    case read_failure::none: break;
+    case read_failure::not_a_number:
+      return "not a number";
+    case read_failure::out_of_range:
+      return "out of range";
+    case read_failure::end_of_input:
+      return "end of input";
+    case read_failure::none:
+      break;
   }
   return "";
 }
@@ -42,7 +46,8 @@ void show(session& s, std::string_view text) {
 void report_read_failure(session& s, const char* name, read_failure failure) {
   s.input_failed = true;
   if (failure == read_failure::end_of_input && s.in.error() != 0) {
-    std::fprintf(s.err, "%s: %s: read error: %s\n", program_name, name, std::strerror(s.in.error()));
+    std::fprintf(s.err, "%s: %s: read error: %s\n", program_name, name,
+                 std::strerror(s.in.error()));
   } else {
     std::fprintf(s.err, "%s: %s: %s\n", program_name, name, reason_text(failure));
   }

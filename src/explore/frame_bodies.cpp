@@ -4,9 +4,9 @@
 #include <mutex>
 #include <span>
 
+#include "runtime/text_sink.h"
 #include "sweep/density.h"
 #include "sweep/run.h"
-#include "runtime/text_sink.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ std::int32_t first_index(std::int32_t column, std::int32_t r_count, std::int32_t
 class page_cells final : public density_columns {
  public:
   page_cells(char* first, density_size size)
-      : first_(first),
-        columns_(static_cast<std::size_t>(size.columns)) {}
+      : first_(first), columns_(static_cast<std::size_t>(size.columns)) {}
 
   void add(std::int32_t column, std::span<const std::uint64_t> counts) override {
     const std::lock_guard lock(mutex_);

@@ -50,8 +50,8 @@ void check_orbit_points(const sweep_options& options, const frame_limits& limits
 void check_measure_size(const sweep_options& options, const frame_limits& limits) {
   const std::int64_t bound = measure_text_bound(options);
   if (bound > limits.measure_bytes) {
-    throw option_error("--r-count: " + std::to_string(options.grid.size()) +
-                       " rows of up to " + std::to_string(bound) + " bytes, more than the " +
+    throw option_error("--r-count: " + std::to_string(options.grid.size()) + " rows of up to " +
+                       std::to_string(bound) + " bytes, more than the " +
                        std::to_string(limits.measure_bytes) + " a table may have");
   }
 }
@@ -78,8 +78,8 @@ sweep_options density_options(const query_parameters& parameters, std::int32_t t
 
 sweep_options measure_options(const query_parameters& parameters, std::int32_t threads,
                               const frame_limits& limits) {
-  constexpr std::array<std::string_view, 8> allowed = {"from", "to",     "r-count", "steps",
-                                                       "x0",   "skip",   "points",  "digits"};
+  constexpr std::array<std::string_view, 8> allowed = {"from", "to",   "r-count", "steps",
+                                                       "x0",   "skip", "points",  "digits"};
   option_values values = sweep_values(parameters, allowed);
   values.set_flag("--measure");
   sweep_options options = sweep_options_from(values, threads);
@@ -103,7 +103,6 @@ sweep_options orbit_options(const query_parameters& parameters, const frame_limi
 }
 
 locate_options locate_request(const query_parameters& parameters) {
-  constexpr std::array<std::string_view, 5> allowed = {"cascade", "period", "from", "to",
-                                                       "digits"};
+  constexpr std::array<std::string_view, 5> allowed = {"cascade", "period", "from", "to", "digits"};
   return locate_options_from(sweep_values(parameters, allowed, locate_option_values()));
 }

@@ -11,9 +11,9 @@
 #include "sweep/options.h"
 
 struct frame_limits {
-  std::int64_t cells = 4'000'000;       // columns x rows of a frame
-  std::int64_t steps = 1'000'000'000;   // steps of the map a request
-  std::int32_t orbit_points = 100'000;  // points of an orbit
+  std::int64_t cells = 4'000'000;                       // columns x rows of a frame
+  std::int64_t steps = 1'000'000'000;                   // steps of the map a request
+  std::int32_t orbit_points = 100'000;                  // points of an orbit
   std::int64_t measure_bytes = std::int64_t{16} << 20;  // a /measure table, reckoned
 };
 

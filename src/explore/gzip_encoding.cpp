@@ -100,15 +100,16 @@ constexpr std::size_t least_stretch = std::size_t{1} << 19;
 
 std::optional<std::string> gzip_compressed(std::string_view body, std::int32_t threads) {
 #ifdef LOGISTIC_MAP_HAVE_ZLIB
-  const std::size_t count = std::clamp<std::size_t>(
-      body.size() / least_stretch, 1, static_cast<std::size_t>(std::max(threads, 1)));
+  const std::size_t count = std::clamp<std::size_t>(body.size() / least_stretch, 1,
+                                                    static_cast<std::size_t>(std::max(threads, 1)));
   const std::size_t stretch = (body.size() + count - 1) / count;
   std::vector<std::string> parts(count);
   std::vector<uLong> checks(count);
   const auto compress = [&](std::size_t k) {
     const std::string_view part = body.substr(std::min(k * stretch, body.size()), stretch);
     parts[k] = deflated(part, k + 1 == count);
-    checks[k] = crc32(0, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size()));
+    checks[k] =
+        crc32(0, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size()));
   };
   {
     // An exception on another thread would end the program: each keeps its own.

@@ -35,13 +35,12 @@ std::optional<std::string> other_site_refusal(std::string_view host, std::string
   // "same-site" is another port or name of the same machine or domain: as
   // much another program as any other site.
   if (same_ignoring_case(fetch_site, "cross-site") || same_ignoring_case(fetch_site, "same-site")) {
-    return "refused: a request from another site (Sec-Fetch-Site " + std::string(fetch_site) +
-           ")";
+    return "refused: a request from another site (Sec-Fetch-Site " + std::string(fetch_site) + ")";
   }
   // The page's own origin is http:// and the Host it was loaded from; a
   // sandboxed frame or a file sends "null".
-  const bool own_origin = origin.starts_with("http://") &&
-                          same_ignoring_case(origin.substr(7), host);
+  const bool own_origin =
+      origin.starts_with("http://") && same_ignoring_case(origin.substr(7), host);
   if (!origin.empty() && !own_origin) {
     return "refused: a request from another site (Origin " + std::string(origin) + ")";
   }

@@ -4,8 +4,7 @@
 #include "locate/stop_request.h"
 #include "locate/windows.h"
 
-std::optional<std::string> located_text(const locate_options& options,
-                                        std::atomic<bool>& stopped) {
+std::optional<std::string> located_text(const locate_options& options, std::atomic<bool>& stopped) {
   const stop_request_scope scope(stopped);
   try {
     if (options.cascade) return cascade_table(locate_cascade(*options.cascade), options.digits);

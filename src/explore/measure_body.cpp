@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "runtime/text_sink.h"
 #include "sweep/grid.h"
 #include "sweep/run.h"
-#include "runtime/text_sink.h"
 
 namespace {
 

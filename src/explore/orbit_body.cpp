@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "map/orbit.h"
-#include "text/result_line.h"
 #include "measure/measure.h"
+#include "text/result_line.h"
 #include "text/significant_text.h"
 #include "text/whole_real.h"
 
@@ -33,14 +33,13 @@ std::optional<std::string> orbit_json(const sweep_options& options, std::atomic<
   if (!orbit || !orbit->fill_unless_stopped(points, stopped)) return std::nullopt;
   const orbit_measures measures = measure_orbit(r, points);
 
-  std::string json = "{\"r\": " + json_string(r_text) +
-                     ", \"x0\": " + json_string(options.x0_text) +
-                     ", \"skip\": " + std::to_string(options.skip) +
-                     ", \"period\": " + std::to_string(measures.period) +
-                     ", \"cycle\": " + std::to_string(measures.cycle) +
-                     ", \"lyapunov\": " + json_string(measures.lyapunov_text(0)) +
-                     ", \"multiplier\": " + json_string(measures.multiplier_text(0)) +
-                     ", \"values\": [";
+  std::string json =
+      "{\"r\": " + json_string(r_text) + ", \"x0\": " + json_string(options.x0_text) +
+      ", \"skip\": " + std::to_string(options.skip) +
+      ", \"period\": " + std::to_string(measures.period) +
+      ", \"cycle\": " + std::to_string(measures.cycle) +
+      ", \"lyapunov\": " + json_string(measures.lyapunov_text(0)) +
+      ", \"multiplier\": " + json_string(measures.multiplier_text(0)) + ", \"values\": [";
   for (std::size_t k = 0; k < points.size(); ++k) {
     if (k != 0) json += ", ";
     json += json_string(significant_text(points[k], most_significant_digits));

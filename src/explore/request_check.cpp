@@ -87,13 +87,13 @@ std::optional<refusal> unserved_request(const http::request_header<>& header, bo
       codings.append(field->value().data(), field->value().size());
     }
     if (!last_coding_is_chunked(codings)) {
-      return refusal{http::status::bad_request, "malformed request: Transfer-Encoding " +
-                                                    codings + " does not end in chunked"};
+      return refusal{http::status::bad_request, "malformed request: Transfer-Encoding " + codings +
+                                                    " does not end in chunked"};
     }
   }
   if (header.method() == http::verb::unknown) {
-    return refusal{http::status::not_implemented,
-                   std::string(header.method_string()) + " is not a method served: only GET and HEAD"};
+    return refusal{http::status::not_implemented, std::string(header.method_string()) +
+                                                      " is not a method served: only GET and HEAD"};
   }
   if (header.method() != http::verb::get && header.method() != http::verb::head) {
     return refusal{http::status::method_not_allowed,

@@ -26,8 +26,8 @@ std::optional<refusal> unreadable_request(boost::beast::error_code failure,
                                           std::string_view received);
 
 // A header read whole.  has_body: the message goes on past its header.
-std::optional<refusal> unserved_request(
-    const boost::beast::http::request_header<>& header, bool has_body);
+std::optional<refusal> unserved_request(const boost::beast::http::request_header<>& header,
+                                        bool has_body);
 
 // The methods served, for Allow.
 inline constexpr std::string_view served_methods = "GET, HEAD";

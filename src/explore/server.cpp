@@ -3,6 +3,7 @@
 // Asio needs std::exchange and std::move declared first with g++ 12 in C++20.
 #include <utility>
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -11,7 +12,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <new>
@@ -24,7 +24,6 @@
 #include <signal.h>
 #endif
 
-#include "extended/floating_point_environment.h"
 #include "explore/frame_bodies.h"
 #include "explore/gzip_encoding.h"
 #include "explore/header_scan.h"
@@ -35,6 +34,7 @@
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "explore/request_check.h"
+#include "extended/floating_point_environment.h"
 #include "locate/located.h"
 #include "options/option_error.h"
 
@@ -95,10 +95,10 @@ frame_result computed_frame(frame_kind kind, const work& asked, bool gzip, std::
       return gzipped({located_text(std::get<locate_options>(asked), stop), {}}, gzip, threads);
     }
     const auto& options = std::get<sweep_options>(asked);
-    return gzipped({kind == frame_kind::density_text ? density_text(options, stop)
-                    : kind == frame_kind::counts     ? density_counts(options, stop)
+    return gzipped({kind == frame_kind::density_text   ? density_text(options, stop)
+                    : kind == frame_kind::counts       ? density_counts(options, stop)
                     : kind == frame_kind::measure_text ? measure_text(options, stop)
-                                                     : orbit_json(options, stop),
+                                                       : orbit_json(options, stop),
                     {}},
                    gzip, threads);
   } catch (const std::bad_alloc&) {
@@ -216,8 +216,7 @@ class session : public std::enable_shared_from_this<session> {
 
   void received(beast::error_code ec) {
     const auto data = buffer_.cdata();
-    const header_scan scan =
-        scan_header({static_cast<const char*>(data.data()), data.size()});
+    const header_scan scan = scan_header({static_cast<const char*>(data.data()), data.size()});
     buffer_.consume(scan.leading);
     if (scan.refused) return refuse(*scan.refused);
     // What arrived with a close or a timeout, short of a header, is no request.
@@ -280,16 +279,19 @@ class session : public std::enable_shared_from_this<session> {
           parse_target(absolute ? std::string_view(absolute->origin_form) : target_text);
       if (const page_file* file = find_page_file(target.path)) return send_file(*file);
       if (target.path == "/density") {
-        return compute(frame_kind::density_text, density_options(target.parameters, server_.settings.threads,
-                                                          server_.settings.limits));
+        return compute(
+            frame_kind::density_text,
+            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
       }
       if (target.path == "/counts") {
-        return compute(frame_kind::counts, density_options(target.parameters, server_.settings.threads,
-                                                          server_.settings.limits));
+        return compute(
+            frame_kind::counts,
+            density_options(target.parameters, server_.settings.threads, server_.settings.limits));
       }
       if (target.path == "/measure") {
-        return compute(frame_kind::measure_text, measure_options(target.parameters, server_.settings.threads,
-                                                          server_.settings.limits));
+        return compute(
+            frame_kind::measure_text,
+            measure_options(target.parameters, server_.settings.threads, server_.settings.limits));
       }
       if (target.path == "/orbit") {
         return compute(frame_kind::orbit,
@@ -322,8 +324,8 @@ class session : public std::enable_shared_from_this<session> {
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec && self->computing_) self->not_ready();
     });
-    asio::post(pool, [self = shared_from_this(), kind, options = std::move(options),
-                      gzip = gzip_, threads = server_.settings.threads, stop = stop_]() mutable {
+    asio::post(pool, [self = shared_from_this(), kind, options = std::move(options), gzip = gzip_,
+                      threads = server_.settings.threads, stop = stop_]() mutable {
       // The pool's threads are the library's: a Windows thread starts with
       // 53-bit x87 precision, so each frame sets the environment the
       // orbits are computed in, as the sweep's workers do.
@@ -339,9 +341,9 @@ class session : public std::enable_shared_from_this<session> {
   void not_ready() {
     *stop_ = true;
     timed_out_ = true;
-    send_text(http::status::service_unavailable,
-              "not ready within " + std::to_string(answer_time.count()) +
-                  " seconds of the request, and stopped");
+    send_text(http::status::service_unavailable, "not ready within " +
+                                                     std::to_string(answer_time.count()) +
+                                                     " seconds of the request, and stopped");
   }
 
   void computed(frame_kind kind, frame_result result) {

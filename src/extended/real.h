@@ -26,8 +26,8 @@
 // The processor's own format: long double on x86 is exactly this format,
 // stored little-endian in the first ten bytes of the object.
 inline long double x87_from_fields(extended_fields f) {
-  const auto sign_and_exponent = static_cast<std::uint16_t>(
-      (f.negative ? 0x8000u : 0u) | (f.biased_exponent & 0x7FFFu));
+  const auto sign_and_exponent =
+      static_cast<std::uint16_t>((f.negative ? 0x8000u : 0u) | (f.biased_exponent & 0x7FFFu));
   unsigned char bytes[sizeof(long double)] = {};
   std::memcpy(bytes, &f.significand, 8);
   std::memcpy(bytes + 8, &sign_and_exponent, 2);
@@ -81,9 +81,7 @@ inline bool identical(extended_real a, extended_real b) { return fields_of(a) ==
 // False only when a and b surely differ in some bit; true whenever identical(a, b)
 // is.  One quiet register comparison: equal values and unordered ones (NaN) pass
 // to identical(), which tells +0 from -0 and one NaN from another.
-inline bool may_be_identical(extended_real a, extended_real b) {
-  return !std::islessgreater(a, b);
-}
+inline bool may_be_identical(extended_real a, extended_real b) { return !std::islessgreater(a, b); }
 
 #else
 #include "extended/soft_extended.h"

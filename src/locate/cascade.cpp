@@ -21,8 +21,8 @@ namespace {
 // f^(P/2)(1/2) - 1/2 over every r of the enclosure of R_k.
 enclosure half_period_distance(enclosure superstable, std::int64_t period) {
   const ball half = exact_ball(power_of_two(-1));
-  return covering_enclosure(ball_difference(
-      enclose_orbit(covering_ball(superstable), half, period / 2).value, half));
+  return covering_enclosure(
+      ball_difference(enclose_orbit(covering_ball(superstable), half, period / 2).value, half));
 }
 
 extended_real extended_from_decimal(std::string_view text) {
@@ -77,8 +77,7 @@ enclosure merging_of_row(const std::vector<cascade_row>& rows, std::int64_t peri
 }
 
 // d_k at R_k's estimate, the orbit in two words: none without an estimate.
-std::optional<extended_real> estimated_distance(const enclosure& superstable,
-                                                std::int64_t period) {
+std::optional<extended_real> estimated_distance(const enclosure& superstable, std::int64_t period) {
   if (!superstable.estimated) return std::nullopt;
   const double_word r{superstable.estimate, superstable.estimate_low};
   const double_word end = two_word_orbit(r, {power_of_two(-1), extended_real{}}, period / 2);
@@ -157,11 +156,11 @@ std::string estimate_text(const std::optional<enclosure>& e, int digits) {
 }  // namespace
 
 std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows, int digits) {
-  return surest_limit({ratios_of_steps(onsets(rows)), ratios_of_steps(superstables(rows)),
-                       ratios_of_steps(mergings(rows)), estimated_ratios_of_steps(onsets(rows)),
-                       estimated_ratios_of_steps(superstables(rows)),
-                       estimated_ratios_of_steps(mergings(rows))},
-                      digits);
+  return surest_limit(
+      {ratios_of_steps(onsets(rows)), ratios_of_steps(superstables(rows)),
+       ratios_of_steps(mergings(rows)), estimated_ratios_of_steps(onsets(rows)),
+       estimated_ratios_of_steps(superstables(rows)), estimated_ratios_of_steps(mergings(rows))},
+      digits);
 }
 
 std::optional<enclosure> extrapolated_alpha(const std::vector<cascade_row>& rows, int digits) {
@@ -175,8 +174,7 @@ std::optional<enclosure> extrapolated_alpha(const std::vector<cascade_row>& rows
                       digits);
 }
 
-std::optional<enclosure> extrapolated_r_infinity(const std::vector<cascade_row>& rows,
-                                                 int digits) {
+std::optional<enclosure> extrapolated_r_infinity(const std::vector<cascade_row>& rows, int digits) {
   return surest_limit({onsets(rows), superstables(rows), mergings(rows)}, digits);
 }
 

@@ -16,11 +16,11 @@ inline constexpr int deepest_cascade_row = 20;
 
 struct cascade_row {
   std::int64_t period = 1;
-  enclosure onset;        // 1, then r_k, where period 2^(k-1) has multiplier -1
-  enclosure superstable;  // R_k, where the cycle passes through 1/2
+  enclosure onset;                   // 1, then r_k, where period 2^(k-1) has multiplier -1
+  enclosure superstable;             // R_k, where the cycle passes through 1/2
   std::optional<enclosure> merging;  // M_k, where 2^k chaotic bands merge into 2^(k-1), from k = 1
-  std::optional<enclosure> delta;  // (R_(k-1) - R_(k-2)) / (R_k - R_(k-1)), from k = 2
-  std::optional<enclosure> alpha;  // d_(k-1) / d_k, d_k = f^(2^(k-1))(1/2) - 1/2 at R_k
+  std::optional<enclosure> delta;    // (R_(k-1) - R_(k-2)) / (R_k - R_(k-1)), from k = 2
+  std::optional<enclosure> alpha;    // d_(k-1) / d_k, d_k = f^(2^(k-1))(1/2) - 1/2 at R_k
   // The same at R_k's estimate within its bracket, for the extrapolation:
   // an estimate, without the bracket's spread.
   std::optional<extended_real> alpha_estimate;
@@ -36,8 +36,7 @@ std::vector<cascade_row> locate_cascade(int depth);
 // few rows.
 std::optional<enclosure> extrapolated_delta(const std::vector<cascade_row>& rows, int digits);
 std::optional<enclosure> extrapolated_alpha(const std::vector<cascade_row>& rows, int digits);
-std::optional<enclosure> extrapolated_r_infinity(const std::vector<cascade_row>& rows,
-                                                 int digits);
+std::optional<enclosure> extrapolated_r_infinity(const std::vector<cascade_row>& rows, int digits);
 
 // r_infinity proven: above the deepest onset, below the deepest merging.
 // None for row 0 alone.

@@ -39,8 +39,8 @@ std::optional<proven_cycle_point> prove_cycle_point(extended_real r, extended_re
   if (!finite_value(correction) || !finite_value(centre.high)) return std::nullopt;
   const extended_real reach_of_miss =
       plus(absolute(correction), absolute(quotient(miss.radius, away)));
-  const extended_real radius = rounded_up(
-      plus(plus(reach_of_miss, scaled(reach_of_miss, -2)), scaled(spacing_at(x), -8)));
+  const extended_real radius =
+      rounded_up(plus(plus(reach_of_miss, scaled(reach_of_miss, -2)), scaled(spacing_at(x), -8)));
   const ball point{centre.high, radius, centre.low};
   const ball slope = enclose_orbit(rb, point, period).slope;
   const enclosure lean = covering_enclosure(ball_difference(slope, exact_ball(one)));

@@ -9,9 +9,9 @@
 #include "locate/ball.h"
 
 struct proven_cycle_point {
-  ball point;                 // holds the cycle's point, and no other fixed point of f^Q
-  ball slope;                 // (f^Q)' over the ball
-  extended_real estimate{};   // the point to about twice the format's precision:
+  ball point;                  // holds the cycle's point, and no other fixed point of f^Q
+  ball slope;                  // (f^Q)' over the ball
+  extended_real estimate{};    // the point to about twice the format's precision:
   extended_real correction{};  // estimate + correction
 };
 

@@ -104,15 +104,15 @@ extended_real determinant_bound(const std::vector<int>& theta, extended_real t, 
 // A lower bound of D over [t, t + step]: the series' value and slope at t,
 // its curvature bounded by that of sum t^n, 1 / (1 - u)^3 for half of it,
 // and the rest at the step's end.
-extended_real lowest_over(const std::vector<int>& theta, const series_value& v,
-                          extended_real t, extended_real step) {
+extended_real lowest_over(const std::vector<int>& theta, const series_value& v, extended_real t,
+                          extended_real step) {
   const extended_real one = real_of(1);
   const extended_real end = plus(t, step);
   const extended_real gap = one - end;
   const extended_real falling = is_negative(v.slope) ? absolute(v.slope) : extended_real{};
   const extended_real curvature = reciprocal(gap * gap * gap);
-  const extended_real loss = rounded_up(plus(plus(falling, v.slope_error) * step,
-                                             plus(curvature * step * step, v.value_error)));
+  const extended_real loss = rounded_up(
+      plus(plus(falling, v.slope_error) * step, plus(curvature * step * step, v.value_error)));
   const extended_real rest = rest_at(v.terms, end);
   return v.value - rounded_up(plus(loss, rest));
 }

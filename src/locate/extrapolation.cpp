@@ -5,9 +5,9 @@
 #include "locate/double_word.h"
 
 #include "locate/real_arithmetic.h"
-#include "text/significant_text.h"
 #include "text/char_source.h"
 #include "text/number_reader.h"
+#include "text/significant_text.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ std::optional<enclosure> surest_limit(const std::vector<std::vector<enclosure>>&
         // ratio q magnifies an error of its last term by 1 / (1 - q)^2,
         // under 2 for the cascade's: the width counts four times.
         const extended_real width = terms[k].high - terms[k].low;
-        const extended_real error = rounded_up(
-            plus(scaled(absolute(*value - *previous), 1), scaled(width, 2)));
+        const extended_real error =
+            rounded_up(plus(scaled(absolute(*value - *previous), 1), scaled(width, 2)));
         const enclosure candidate{*value - error, plus(*value, error)};
         if (surer(candidate, best, digits)) best = candidate;
       }
@@ -84,14 +84,16 @@ std::vector<enclosure> estimated_ratios_of_steps(const std::vector<enclosure>& t
   // difference is exact.
   // A term without an estimate stands at its bracket's centre.
   const auto high = [](const enclosure& e) { return e.estimated ? e.estimate : centre(e); };
-  const auto low = [](const enclosure& e) { return e.estimated ? e.estimate_low : extended_real{}; };
+  const auto low = [](const enclosure& e) {
+    return e.estimated ? e.estimate_low : extended_real{};
+  };
   const auto difference = [&](const enclosure& a, const enclosure& b) {
     return plus(high(a) - high(b), low(a) - low(b));
   };
   std::vector<enclosure> ratios;
   for (std::size_t k = 2; k < terms.size(); ++k) {
-    const extended_real ratio = quotient(difference(terms[k - 1], terms[k - 2]),
-                                         difference(terms[k], terms[k - 1]));
+    const extended_real ratio =
+        quotient(difference(terms[k - 1], terms[k - 2]), difference(terms[k], terms[k - 1]));
     if (finite_value(ratio)) ratios.push_back(exact_enclosure(ratio));
   }
   return ratios;

@@ -67,8 +67,8 @@ certified_value landing_condition(const landing& where, extended_real r) {
 std::optional<enclosure> landing_point(landing where, extended_real guess) {
   const std::optional<extended_real> r = newton_landing(where, guess);
   if (!r) return std::nullopt;
-  const landing_jet jet = landing_jet_at(
-      where, *r, mirrored(orbit_jet_at(*r, power_of_two(-1), where.steps).value));
+  const landing_jet jet =
+      landing_jet_at(where, *r, mirrored(orbit_jet_at(*r, power_of_two(-1), where.steps).value));
   return corrected_bracket(
       *r, jet.slope, [&](extended_real t) { return landing_condition(where, t); }, 30);
 }

@@ -14,8 +14,8 @@
 #include "locate/enclosure.h"
 
 struct landing {
-  std::int64_t steps = 0;   // n: f^n(1/2) = 1 - q
-  std::int64_t period = 1;  // Q
+  std::int64_t steps = 0;    // n: f^n(1/2) = 1 - q
+  std::int64_t period = 1;   // Q
   int multiplier_side = -1;  // +1: the cycle's multiplier is above 1, -1: below -1
 };
 

@@ -27,8 +27,7 @@ std::string located_text(const locate_options& options) {
 int locate(std::span<const std::string_view> arguments) {
   const auto options = parse_locate_options(arguments);
   const std::string text = options ? located_text(*options) : std::string(locate_usage);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-      std::fflush(stdout) != 0) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     return errno != 0 ? errno : EIO;
   }
   return 0;

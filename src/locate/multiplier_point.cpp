@@ -76,12 +76,15 @@ class condition_sign {
 
   int operator()(extended_real r) const {
     const ball rb = exact_ball(r);
-    const auto point = bracket_root(cycle_guess(r), [&](extended_real t) {
-      const orbit_enclosure at = enclose_orbit(rb, exact_ball(t), period_);
-      return target_ == multiplier_target::doubling
-                 ? certain_sign(ball_difference(at.value, exact_ball(t)))
-                 : certain_sign(ball_difference(at.slope, exact_ball(real_of(1))));
-    }, 30);
+    const auto point = bracket_root(
+        cycle_guess(r),
+        [&](extended_real t) {
+          const orbit_enclosure at = enclose_orbit(rb, exact_ball(t), period_);
+          return target_ == multiplier_target::doubling
+                     ? certain_sign(ball_difference(at.value, exact_ball(t)))
+                     : certain_sign(ball_difference(at.slope, exact_ball(real_of(1))));
+        },
+        30);
     if (!point) return 0;
     const ball x = covering_ball(*point);
     const orbit_enclosure over = enclose_orbit(rb, x, period_);
@@ -99,17 +102,15 @@ class condition_sign {
     extended_real x = x_;
     for (int iteration = 0; iteration < 4; ++iteration) {
       const orbit_jet jet = orbit_jet_at(r, x, period_);
-      extended_real miss = target_ == multiplier_target::doubling ? jet.value - x
-                                                                  : jet.slope - real_of(1);
+      extended_real miss =
+          target_ == multiplier_target::doubling ? jet.value - x : jet.slope - real_of(1);
       if (iteration >= 2) {
         const orbit_enclosure at = enclose_orbit(exact_ball(r), exact_ball(x), period_);
-        miss = target_ == multiplier_target::doubling
-                   ? plus(at.value.mid - x, at.value.low)
-                   : at.slope.mid - real_of(1);
+        miss = target_ == multiplier_target::doubling ? plus(at.value.mid - x, at.value.low)
+                                                      : at.slope.mid - real_of(1);
       }
-      const extended_real slope = target_ == multiplier_target::doubling
-                                      ? jet.slope - real_of(1)
-                                      : jet.curvature;
+      const extended_real slope =
+          target_ == multiplier_target::doubling ? jet.slope - real_of(1) : jet.curvature;
       x = x - quotient(miss, slope);
     }
     return x;
@@ -187,9 +188,9 @@ std::optional<enclosure> multiplier_point(std::int64_t period, extended_real sup
                                                             : less(found.r, superstable);
   if (!beyond) return std::nullopt;
   if (target == multiplier_target::doubling) {
-    return corrected_bracket(found.r, multiplier_slope(period, found), [&](extended_real r) {
-      return doubling_condition(period, r, found.x);
-    }, 40);
+    return corrected_bracket(
+        found.r, multiplier_slope(period, found),
+        [&](extended_real r) { return doubling_condition(period, r, found.x); }, 40);
   }
   return bracket_root(found.r, condition_sign(period, found.x, target), 40);
 }

@@ -6,9 +6,9 @@
 #include "locate/cascade.h"
 #include "locate/real_arithmetic.h"
 #include "locate/windows.h"
-#include "sweep/grid.h"
 #include "options/option_checks.h"
 #include "options/option_error.h"
+#include "sweep/grid.h"
 #include "text/significant_text.h"
 
 const std::string_view locate_usage =
@@ -24,9 +24,14 @@ const std::string_view locate_usage =
 namespace {
 
 enum option_id { cascade, period, from, to, digits, entropy, single_r, r_count, option_count };
-constexpr std::array<option_spec, option_count> option_table = {
-    {{"--cascade"}, {"--period"}, {"--from"}, {"--to"}, {"--digits"}, {"--entropy", false},
-     {"--r"}, {"--r-count"}}};
+constexpr std::array<option_spec, option_count> option_table = {{{"--cascade"},
+                                                                 {"--period"},
+                                                                 {"--from"},
+                                                                 {"--to"},
+                                                                 {"--digits"},
+                                                                 {"--entropy", false},
+                                                                 {"--r"},
+                                                                 {"--r-count"}}};
 
 int checked_int(option_id id, std::string_view text, int least, int most) {
   return static_cast<int>(checked_count(option_table[id].name, text, least, most));

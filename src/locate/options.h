@@ -19,7 +19,7 @@ struct locate_options {
   int period = 0;              // the windows' period, when not the cascade
   extended_real from{};        // the range of the windows' superstable r
   extended_real to{};
-  int digits = 21;  // the most significant digits of a value
+  int digits = 21;                   // the most significant digits of a value
   bool entropy = false;              // the entropy at each r of r_texts
   std::vector<std::string> r_texts;  // --r, or --r-count values from --from to --to
 };

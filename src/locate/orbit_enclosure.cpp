@@ -45,9 +45,8 @@ struct ball_step {
   // The slope's ball times a factor's.
   [[gnu::always_inline]] ball product(ball a, ball b) const {
     const extended_real mid = a.mid * b.mid;
-    const extended_real error =
-        plus(plus(absolute(a.mid) * b.radius, a.radius * absolute(b.mid)),
-             plus(a.radius * b.radius, absolute(mid) * product_rounding));
+    const extended_real error = plus(plus(absolute(a.mid) * b.radius, a.radius * absolute(b.mid)),
+                                     plus(a.radius * b.radius, absolute(mid) * product_rounding));
     return {mid, rounded_up(error), extended_real{}};
   }
 };

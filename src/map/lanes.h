@@ -38,7 +38,9 @@ struct lane_orbit {
 // A sink for a run of one lane's points, a small value the loop keeps in
 // registers: point(x) takes the next one.
 template <class Sink, class Real>
-concept lane_sink = std::copy_constructible<Sink> && requires(Sink sink, Real x) { sink.point(x); };
+concept lane_sink = std::copy_constructible<Sink> && requires(Sink sink, Real x) {
+  sink.point(x);
+};
 
 // What hands the lanes their orbits and takes their points.
 template <class Work, class Real>
@@ -56,10 +58,10 @@ concept lane_work = requires(Work work, int lane, lane_orbit<Real>& orbit) {
 
 // A work that takes the point x as `times` points.
 template <class Work, class Real>
-concept lane_cycle_work =
-    lane_work<Work, Real> && requires(Work work, int lane, Real x, std::uint64_t times) {
-      work.cycle_point(lane, x, times);
-    };
+concept lane_cycle_work = lane_work<Work, Real> &&
+    requires(Work work, int lane, Real x, std::uint64_t times) {
+  work.cycle_point(lane, x, times);
+};
 
 namespace lanes_detail {
 
@@ -141,7 +143,8 @@ std::uint64_t run_both(lane<Real>& a, lane<Real>& b, Work& work, std::uint64_t s
     bool back = false;
     if constexpr (SkipA) back = may_be_identical(xa, ca) && identical(xa, ca);
     if constexpr (SkipB) back = back || (may_be_identical(xb, cb) && identical(xb, cb));
-    if (back) [[unlikely]] break;
+    if (back) [[unlikely]]
+      break;
   }
   a.x = xa;
   b.x = xb;
@@ -163,7 +166,8 @@ std::uint64_t run_one(lane<Real>& a, int index, Work& work, std::uint64_t steps)
     x = step(x);
     ++k;
     if constexpr (Skip) {
-      if (may_be_identical(x, checkpoint) && identical(x, checkpoint)) [[unlikely]] break;
+      if (may_be_identical(x, checkpoint) && identical(x, checkpoint)) [[unlikely]]
+        break;
     }
   }
   a.x = x;

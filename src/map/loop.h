@@ -44,8 +44,10 @@ std::optional<Real> iterate_map_unless(Real r, Real x0, std::int64_t n, Stopped 
       x = step(x);
       ++taken;
       // The cheap test is off the dependency chain of x and almost never true.
-      if (may_be_identical(x, checkpoint) && identical(x, checkpoint)) [[unlikely]] break;
-      if ((++since_look & look_mask) == 0 && stopped()) [[unlikely]] return std::nullopt;
+      if (may_be_identical(x, checkpoint) && identical(x, checkpoint)) [[unlikely]]
+        break;
+      if ((++since_look & look_mask) == 0 && stopped()) [[unlikely]]
+        return std::nullopt;
     }
     steps_left -= taken;
     if (identical(x, checkpoint)) {
@@ -60,5 +62,6 @@ std::optional<Real> iterate_map_unless(Real r, Real x0, std::int64_t n, Stopped 
 template <class Real>
 Real iterate_map(Real r, Real x0, std::int64_t n) {
   // Never stopped: the look folds away.
-  return *iterate_map_unless(r, x0, n, [] { return false; }, 1);
+  return *iterate_map_unless(
+      r, x0, n, [] { return false; }, 1);
 }

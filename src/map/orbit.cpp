@@ -10,8 +10,8 @@ logistic_orbit::logistic_orbit(extended_real r, extended_real x0, std::int64_t s
     : r_(r), next_(iterate_logistic_map(r, x0, skip)) {}
 
 std::optional<logistic_orbit> logistic_orbit::unless_stopped(extended_real r, extended_real x0,
-                                                            std::int64_t skip,
-                                                            const std::atomic<bool>& stopped) {
+                                                             std::int64_t skip,
+                                                             const std::atomic<bool>& stopped) {
   if (stopped) return std::nullopt;
   const std::optional<extended_real> first = iterate_map_unless(
       r, x0, skip, [&stopped] { return stopped.load(std::memory_order_relaxed); },

@@ -110,15 +110,22 @@ attracting_cycle refine_cycle(extended_real r, extended_real near, int candidate
 }
 
 attracting_cycle approached_cycle(extended_real r, std::span<const extended_real> points) {
+  if (points.size() < 2) return {0, extended_real(0), not_a_number()};
+  return cycle_from_candidate(r, attractor_period(points),
+                              points.last(std::min(points.size(), approach_tail_points)));
+}
+
+attracting_cycle cycle_from_candidate(extended_real r, int candidate,
+                                      std::span<const extended_real> points) {
   const attracting_cycle none{0, extended_real(0), not_a_number()};
   if (points.size() < 2) return none;
-  const int period = attractor_period(points);
-  if (period > 0) return refine_cycle(r, points.back(), period);
+  if (candidate > 0) return refine_cycle(r, points.back(), candidate);
   // A few refinements at most: near a cycle that does not exist yet (the
   // laminar phases before a window opens) every multiple of the ghost's
   // period passes the loose screen, and each refinement fails slowly.
   constexpr std::size_t most_loose_period = 1024;
   constexpr int most_refinements = 4;
+  static_assert(approach_tail_points == 2 * most_loose_period);
   const std::size_t largest = std::min(points.size() / 2, most_loose_period);
   int refinements = 0;
   for (std::size_t p = 1; p <= largest && refinements < most_refinements; ++p) {

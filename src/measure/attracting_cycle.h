@@ -6,6 +6,7 @@
 // its period from twice it; the refined cycle does.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "extended/real.h"
@@ -32,3 +33,12 @@ attracting_cycle refine_cycle(extended_real r, extended_real near, int candidate
 // p points each lie near the one p before), refined by refine_cycle from
 // the last point.
 attracting_cycle approached_cycle(extended_real r, std::span<const extended_real> points);
+
+// The points at the end of an orbit that approached_cycle looks at beyond
+// the candidate period.
+inline constexpr std::size_t approach_tail_points = 2048;
+
+// The same cycle from the candidate period attractor_period found (0 for
+// none) and the orbit's last min(M, approach_tail_points) points.
+attracting_cycle cycle_from_candidate(extended_real r, int candidate,
+                                      std::span<const extended_real> tail);

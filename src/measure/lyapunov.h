@@ -14,15 +14,24 @@
 // relatively, and the middle is written.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
 #include "extended/real.h"
+#include "measure/lyapunov_estimate.h"
+#include "measure/orbit_points.h"
 
 // The exponent's text: the exact mean to `digits` significant digits (1 to
 // 21; 0 for six), correctly rounded, in %g's style; "0" or "-0" below
 // 2^-16446 in magnitude, "-inf" and "nan" as orbit_measures says.
+// A fast estimate taken on an earlier pass over the points spares the pass
+// of its own.
+std::string lyapunov_text(extended_real r, const orbit_points& points, int digits,
+                          const std::optional<lyapunov_estimate>& fast = std::nullopt);
 std::string lyapunov_text(extended_real r, std::span<const extended_real> points, int digits);
 
 // The binary64 nearest the mean, settled as the text is.
+double lyapunov_value(extended_real r, const orbit_points& points,
+                      const std::optional<lyapunov_estimate>& fast = std::nullopt);
 double lyapunov_value(extended_real r, std::span<const extended_real> points);

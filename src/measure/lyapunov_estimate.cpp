@@ -20,9 +20,14 @@ class factor_product {
  public:
   static constexpr std::size_t lanes = 4;
   static constexpr std::size_t block = 128 * lanes;
+  static_assert(orbit_points::chunk_points % block == 0);
+
+  factor_product(const std::array<extended_real, lanes>& products, std::int64_t exponent, bool zero)
+      : products_(products), exponent_(exponent), zero_(zero) {}
 
   // The factors of points, those of the points out of range left to
-  // out_of_range(x).
+  // out_of_range(x); called again with the points that follow, in chunks
+  // whole blocks long but the last.
   template <class OutOfRange>
   void multiply(std::span<const extended_real> points, OutOfRange out_of_range) {
     const extended_real one(1), two(2);
@@ -52,6 +57,8 @@ class factor_product {
   }
 
   [[nodiscard]] bool zero() const { return zero_; }
+  [[nodiscard]] const std::array<extended_real, lanes>& products() const { return products_; }
+  [[nodiscard]] std::int64_t exponent() const { return exponent_; }
   // ln |product of all the factors|.
   [[nodiscard]] wide_fixed log() const {
     wide_fixed sum = the_log_table().log_2.times(exponent_);
@@ -75,21 +82,22 @@ class factor_product {
     }
   }
 
-  std::array<extended_real, lanes> products_{extended_real(1), extended_real(1), extended_real(1),
-                                             extended_real(1)};
-  std::int64_t exponent_ = 0;
-  bool zero_ = false;
+  std::array<extended_real, lanes> products_;
+  std::int64_t exponent_;
+  bool zero_;
 };
 
 // ln |r|, or the kind of mean that r or the points make without a sum:
 // NaN for no points, r not finite, or r = 0 with a point that is no number;
 // -inf for r = 0.
-log_kind log_of_r(extended_real r, std::span<const extended_real> points, wide_fixed& log_r) {
+log_kind log_of_r(extended_real r, const orbit_points& points, wide_fixed& log_r) {
   normalized r_value{};
   const log_kind kind = points.empty() ? log_kind::not_a_number : normalize(r, r_value);
   if (kind == log_kind::minus_infinity) {  // r = 0: ln 0, unless a point is no number
-    const bool all_finite = std::all_of(points.begin(), points.end(), [](const extended_real& x) {
-      return fields_in_memory(x).biased_exponent != extended_max_biased_exponent;
+    bool all_finite = true;
+    points.for_each([&all_finite](const extended_real& x) {
+      all_finite = fields_in_memory(x).biased_exponent != extended_max_biased_exponent;
+      return all_finite;
     });
     return all_finite ? kind : log_kind::not_a_number;
   }
@@ -107,47 +115,72 @@ lyapunov_estimate mean_of(log_kind kind, const wide_fixed& sum, std::size_t coun
 
 }  // namespace
 
-lyapunov_estimate fast_estimate(extended_real r, std::span<const extended_real> points) {
-  wide_fixed log_r;
-  log_kind kind = log_of_r(r, points, log_r);
-  if (kind != log_kind::finite) return {kind, {}, {}};
+void fast_sums::add(std::span<const extended_real> chunk) {
   const log_table& table = the_log_table();
-  std::array<std::uint64_t, 1 << log_table_bits> rows{};
-  std::int64_t exponents = 0;
-  std::uint64_t fast_high = 0, fast_low = 0;  // the fast logarithms' sum, 2^-63 units
-  factor_product product;
-  product.multiply(points, [&](const extended_real& x) {
+  factor_product product(products_, product_exponent_, product_zero_);
+  product.multiply(chunk, [&](const extended_real& x) {
+    not_finite_ =
+        not_finite_ || fields_in_memory(x).biased_exponent == extended_max_biased_exponent;
     log_argument y{};
     const log_kind point_kind = derivative_factor(x, y);
     if (point_kind != log_kind::finite) {
-      kind = worse(kind, point_kind);
+      points_kind_ = worse(points_kind_, point_kind);
       return;
     }
     const int row = log_table_row(y.high);
-    ++rows[static_cast<std::size_t>(row)];
-    exponents += y.exponent;
+    ++rows_[static_cast<std::size_t>(row)];
+    exponents_ += y.exponent;
     const std::uint64_t log1p =
         fast_log1p_of_reduced(y.high, table.reciprocal[static_cast<std::size_t>(row)]);
-    fast_low += log1p;
-    fast_high += fast_low < log1p ? 1 : 0;
+    fast_low_ += log1p;
+    fast_high_ += fast_low_ < log1p ? 1 : 0;
   });
-  if (product.zero()) kind = worse(kind, log_kind::minus_infinity);
-  wide_fixed sum = product.log() + table.log_2.times(exponents) +
-                   wide_fixed::from_bits(fast_high, fast_low, 63);
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    if (rows[row] != 0) {
-      sum += table.minus_log_reciprocal[row].times(static_cast<std::int64_t>(rows[row]));
-    }
-  }
-  return mean_of(kind, sum, points.size(), log_r, 60);
+  products_ = product.products();
+  product_exponent_ = product.exponent();
+  product_zero_ = product.zero();
 }
 
-lyapunov_estimate precise_estimate(extended_real r, std::span<const extended_real> points) {
+lyapunov_estimate fast_sums::estimate(extended_real r, std::size_t count) const {
+  // As log_of_r, with what the points said of themselves.
+  normalized r_value{};
+  const log_kind r_kind = count == 0 ? log_kind::not_a_number : normalize(r, r_value);
+  if (r_kind == log_kind::minus_infinity) {
+    return {not_finite_ ? log_kind::not_a_number : log_kind::minus_infinity, {}, {}};
+  }
+  if (r_kind != log_kind::finite) return {r_kind, {}, {}};
+  const wide_fixed log_r = precise_log({r_value.significand, 0, r_value.exponent});
+  const log_table& table = the_log_table();
+  log_kind kind = points_kind_;
+  const factor_product product(products_, product_exponent_, product_zero_);
+  if (product.zero()) kind = worse(kind, log_kind::minus_infinity);
+  wide_fixed sum = product.log() + table.log_2.times(exponents_) +
+                   wide_fixed::from_bits(fast_high_, fast_low_, 63);
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (rows_[row] != 0) {
+      sum += table.minus_log_reciprocal[row].times(static_cast<std::int64_t>(rows_[row]));
+    }
+  }
+  return mean_of(kind, sum, count, log_r, 60);
+}
+
+lyapunov_estimate fast_estimate(extended_real r, const orbit_points& points) {
+  wide_fixed log_r;
+  const log_kind kind = log_of_r(r, points, log_r);
+  if (kind != log_kind::finite) return {kind, {}, {}};
+  fast_sums sums;
+  points.for_each_chunk([&sums](std::span<const extended_real> chunk) {
+    sums.add(chunk);
+    return true;
+  });
+  return sums.estimate(r, points.size());
+}
+
+lyapunov_estimate precise_estimate(extended_real r, const orbit_points& points) {
   wide_fixed log_r;
   log_kind kind = log_of_r(r, points, log_r);
   if (kind != log_kind::finite) return {kind, {}, {}};
   wide_fixed sum;
-  for (const extended_real& x : points) {
+  points.for_each([&](const extended_real& x) {
     log_argument y{};
     const log_kind point_kind = derivative_factor(x, y);
     if (point_kind == log_kind::finite) [[likely]] {
@@ -155,6 +188,7 @@ lyapunov_estimate precise_estimate(extended_real r, std::span<const extended_rea
     } else {
       kind = worse(kind, point_kind);
     }
-  }
+    return true;
+  });
   return mean_of(kind, sum, points.size(), log_r, 121);
 }

@@ -39,6 +39,5 @@ std::uint64_t binary64_bits(const bound& b) {
 
 std::string text_of(const bound& b, int digits) {
   if (b.zero || b.exponent + 128 <= zero_place) return b.negative ? "-0" : "0";
-  return significant_text(b.negative, b.high, b.low, static_cast<std::int32_t>(b.exponent),
-                          digits);
+  return significant_text(b.negative, b.high, b.low, static_cast<std::int32_t>(b.exponent), digits);
 }

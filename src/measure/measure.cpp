@@ -91,41 +91,37 @@ bool within_tolerance(const extended_real& a, const extended_real& b) {
   return !(add && sticky);
 }
 
-// A key that orders finite values as they are ordered, from their sign,
-// exponent and leading 48 significand bits: a value within the tolerance of
-// another has a key within the keys of bounds around it.
-std::int64_t order_key(const extended_fields& f) {
-  const auto magnitude =
-      static_cast<std::int64_t>(std::uint64_t{f.biased_exponent} << 48 | f.significand >> 16);
-  return f.negative ? -magnitude : magnitude;
-}
-
 }  // namespace
 
-int attractor_period(std::span<const extended_real> points) {
-  const std::size_t count = points.size();
-  if (count < 2) return 0;
-  const extended_fields first = fields_in_memory(points[0]);
-  if (first.biased_exponent == extended_max_biased_exponent) return 0;
+period_screen::period_screen(const extended_real& first) {
+  const extended_fields f = fields_in_memory(first);
+  finite_ = f.biased_exponent != extended_max_biased_exponent;
+  if (!finite_) return;
   // Bounds four times the tolerance away from x(0) (2^-38 max(1, |x(0)|),
   // a power of two times a value, exact; rounding x(0) -+ it moves the
   // bounds by far less): a p whose x(p) has a key outside theirs is no
   // period, and most candidates are turned away by the key alone.
   const extended_real scale = make_extended(
       {false, static_cast<std::uint16_t>(extended_exponent_bias - 38), extended_integer_bit});
-  const extended_real magnitude = make_extended({false, first.biased_exponent, first.significand});
+  const extended_real magnitude = make_extended({false, f.biased_exponent, f.significand});
   const extended_real margin =
-      first.biased_exponent >= extended_exponent_bias ? magnitude * scale : scale;
-  const std::int64_t low = order_key(fields_of(points[0] - margin));
-  const std::int64_t high = order_key(fields_of(points[0] - -margin));
+      f.biased_exponent >= extended_exponent_bias ? magnitude * scale : scale;
+  low_ = order_key(fields_of(first - margin));
+  high_ = order_key(fields_of(first - -margin));
+}
+
+bool settled_pair(const extended_real& a, const extended_real& b) {
+  return identical_in_memory(a, b) || within_tolerance(a, b);
+}
+
+int attractor_period(std::span<const extended_real> points) {
+  const std::size_t count = points.size();
+  if (count < 2) return 0;
+  const period_screen screen(points[0]);
   for (std::size_t p = 1; p <= count / 2; ++p) {
-    const std::int64_t key = order_key(fields_in_memory(points[p]));
-    if (key < low || key > high) continue;
+    if (!screen.may_return(points[p])) continue;
     std::size_t k = 0;
-    while (k + p < count && (identical_in_memory(points[k], points[k + p]) ||
-                             within_tolerance(points[k], points[k + p]))) {
-      ++k;
-    }
+    while (k + p < count && settled_pair(points[k], points[k + p])) ++k;
     if (k + p == count) return static_cast<int>(p);
   }
   return 0;
@@ -147,16 +143,17 @@ std::span<const extended_real> lyapunov_points(std::span<const extended_real> po
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points) {
   const attracting_cycle cycle = approached_cycle(r, points);
   return {cycle.period, cycle_length(points), cycle.multiplier, r,
-          lyapunov_points(points, cycle.period)};
+          orbit_points(lyapunov_points(points, cycle.period))};
 }
 
-double orbit_measures::lyapunov() const { return lyapunov_value(r, exponent_points); }
+double orbit_measures::lyapunov() const {
+  return lyapunov_value(r, exponent_points, fast_exponent);
+}
 
 std::string orbit_measures::lyapunov_text(int digits) const {
-  return ::lyapunov_text(r, exponent_points, digits);
+  return ::lyapunov_text(r, exponent_points, digits, fast_exponent);
 }
 
 std::string orbit_measures::multiplier_text(int digits) const {
   return significant_text(multiplier, digits == 0 ? 6 : digits);
 }
-

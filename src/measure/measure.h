@@ -3,10 +3,15 @@
 // its Lyapunov exponent, each the same on every platform.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "extended/real.h"
+#include "measure/lyapunov_estimate.h"
+#include "measure/orbit_points.h"
 
 struct orbit_measures {
   // The least period of the attracting cycle the orbit approaches, as
@@ -18,7 +23,9 @@ struct orbit_measures {
   extended_real multiplier;
   // The r and the points of the exponent, as lyapunov_points gives them.
   extended_real r;
-  std::span<const extended_real> exponent_points;
+  orbit_points exponent_points;
+  // The exponent's fast estimate over them, where a pass already took it.
+  std::optional<lyapunov_estimate> fast_exponent = std::nullopt;
 
   // The exact mean of ln |r (1 - 2 x(k))| over the exponent's points,
   // rounded to binary64: -inf when r is 0 or a point is exactly 1/2, NaN
@@ -34,6 +41,36 @@ struct orbit_measures {
 // |x(k)|, |x(k + p)|) for every k from 0 to M - p - 1; 0 when there is
 // none: the candidate period of an orbit that has settled on its cycle.
 int attractor_period(std::span<const extended_real> points);
+
+// The period's two tests, for a scan that does not hold the points.  The
+// screen turns away, from its key alone, every x(p) too far from x(0) to
+// begin a period p.
+class period_screen {
+ public:
+  explicit period_screen(const extended_real& first);
+  // False for every x when x(0) is not finite.
+  [[nodiscard]] bool may_return(const extended_real& x) const {
+    const std::int64_t key = order_key(fields_in_memory(x));
+    return key >= low_ && key <= high_;
+  }
+  [[nodiscard]] bool finite() const { return finite_; }
+
+  // A key that orders finite values as they are ordered, from their sign,
+  // exponent and leading 48 significand bits: a value within the tolerance
+  // of another has a key within the keys of bounds around it.
+  static std::int64_t order_key(const extended_fields& f) {
+    const auto magnitude =
+        static_cast<std::int64_t>(std::uint64_t{f.biased_exponent} << 48 | f.significand >> 16);
+    return f.negative ? -magnitude : magnitude;
+  }
+
+ private:
+  bool finite_ = false;
+  std::int64_t low_ = 1;
+  std::int64_t high_ = 0;
+};
+// x(k) and x(k + p) as close as a period p needs them.
+bool settled_pair(const extended_real& a, const extended_real& b);
 // The least p, 1 <= p < M, with x(p) identical to x(0) in all 80 bits; 0
 // when there is none.
 int cycle_length(std::span<const extended_real> points);
@@ -48,3 +85,29 @@ std::span<const extended_real> lyapunov_points(std::span<const extended_real> po
 // fewer than 2^32 of them, which must outlive the measures.
 orbit_measures measure_orbit(extended_real r, std::span<const extended_real> points);
 
+// The points of an orbit a scan without them keeps from its start: a
+// candidate period up to this many is checked against them, a longer one
+// against the orbit run again beside it.
+inline constexpr std::size_t held_head_points = std::size_t{1} << 16;
+
+// What one pass over an orbit of count points from x(N) = first finds
+// without holding it: attractor_period and cycle_length of its points, and
+// its last min(count, approach_tail_points) points.
+struct orbit_scan {
+  int period;
+  int cycle;
+  std::vector<extended_real> tail;
+  // The exponent's fast sums over the first count - rest.size() points,
+  // where the pass took them (over all, or whole turns of the candidate
+  // period), and the points after those.
+  std::optional<chunked_sums> turns;
+  std::vector<extended_real> rest;
+};
+orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
+                      std::size_t head_points = held_head_points);
+
+// The same measures of the count points of the orbit of r from x(N) =
+// first, in memory independent of count: the orbit is run again for each
+// pass the measures need, rather than held.
+orbit_measures measure_orbit_run_again(extended_real r, extended_real first, std::size_t count,
+                                       std::size_t head_points = held_head_points);

@@ -11,8 +11,8 @@ namespace {
 
 // The value (-1)^negative * raw * 2^exponent, plus a part below raw's
 // lowest bit when sticky, rounded to `words` words toward `to`.
-multiword rounded(bool negative, std::int64_t exponent, std::vector<std::uint64_t> raw,
-                  bool sticky, std::size_t words, rounding_direction to) {
+multiword rounded(bool negative, std::int64_t exponent, std::vector<std::uint64_t> raw, bool sticky,
+                  std::size_t words, rounding_direction to) {
   while (!raw.empty() && raw.back() == 0) raw.pop_back();
   multiword result;
   result.negative = negative;
@@ -86,8 +86,8 @@ multiword multiword_of(const extended_real& x) {
 std::optional<extended_real> nearest_extended(const multiword& x) {
   if (x.is_zero()) return make_extended({x.negative, 0, 0});
   const std::size_t n = x.words.size();
-  const bool sticky =
-      n > 2 && std::any_of(x.words.begin(), x.words.end() - 2, [](std::uint64_t w) { return w != 0; });
+  const bool sticky = n > 2 && std::any_of(x.words.begin(), x.words.end() - 2,
+                                           [](std::uint64_t w) { return w != 0; });
   const std::uint64_t extra = (n > 1 ? x.words[n - 2] : 0) | (sticky ? 1 : 0);
   const std::optional<extended_fields> rounded =
       round_to_extended(x.negative, x.top() - 1, x.words[n - 1], extra);
@@ -113,8 +113,9 @@ multiword add(const multiword& a, const multiword& b, std::size_t words, roundin
   // A value far below the other's last word changes its rounding only by
   // its sign: a unit two words below stands for it.
   multiword stand_in;
-  const std::int64_t floor = std::min<std::int64_t>(
-      big->exponent, big->top() - 64 * static_cast<std::int64_t>(words)) - 128;
+  const std::int64_t floor =
+      std::min<std::int64_t>(big->exponent, big->top() - 64 * static_cast<std::int64_t>(words)) -
+      128;
   if (small->top() <= floor) {
     stand_in = {small->negative, floor - 1, {1}};
     small = &stand_in;

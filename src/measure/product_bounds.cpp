@@ -23,8 +23,8 @@ multiword log1p_series(const multiword& d, std::size_t words, rounding_direction
   // Each operation within a unit of |d| 2^(1 - 64 inner), at most 2 terms + 3
   // of them weighing on the sum; the rest is below 2 |d|^(terms + 1).
   const std::int64_t slack = std::bit_width(2 * terms + 3) + 6;
-  const multiword error =
-      power_of_two(d.top() - 64 * static_cast<std::int64_t>(inner) + slack, to == rounding_direction::down);
+  const multiword error = power_of_two(d.top() - 64 * static_cast<std::int64_t>(inner) + slack,
+                                       to == rounding_direction::down);
   return add(sum, error, words, to);
 }
 
@@ -37,8 +37,7 @@ multiword multiword_of_fixed(const wide_fixed& value) {
 
 // ln(1 + d) rounded toward to; no value when the bound leaves the logarithm's
 // argument out of its range.
-std::optional<multiword> log1p_bound(const multiword& d, std::size_t words,
-                                     rounding_direction to) {
+std::optional<multiword> log1p_bound(const multiword& d, std::size_t words, rounding_direction to) {
   if (d.is_zero()) return d;
   if (d.top() <= -8) return log1p_series(d, words, to);
   const multiword p = add(d, power_of_two(0), words, to);
@@ -48,8 +47,8 @@ std::optional<multiword> log1p_bound(const multiword& d, std::size_t words,
   // them below p, a relative 2^-127.
   const wide_fixed log = precise_log({b.high, b.low, static_cast<std::int32_t>(b.exponent + 127)});
   const wide_fixed error = wide_fixed::from_bits(0, 1, 121);
-  return add(multiword_of_fixed(to == rounding_direction::down ? log - error : log + error), multiword{},
-             words, to);
+  return add(multiword_of_fixed(to == rounding_direction::down ? log - error : log + error),
+             multiword{}, words, to);
 }
 
 // |r (1 - 2 x)| - 1 rounded toward to, from r - 1 and 2 r x so that a
@@ -71,18 +70,23 @@ std::optional<multiword> factor_less_one(const multiword& r, const extended_real
 
 }  // namespace
 
-std::optional<std::pair<multiword, multiword>> product_mean_bounds(
-    extended_real r, std::span<const extended_real> points, std::size_t words) {
+std::optional<std::pair<multiword, multiword>> product_mean_bounds(extended_real r,
+                                                                   const orbit_points& points,
+                                                                   std::size_t words) {
   const multiword r_value = multiword_of(r);
   constexpr auto down = rounding_direction::down, up = rounding_direction::up;
   multiword low, high;
-  for (const extended_real& x : points) {
+  bool factor_zero = false;
+  points.for_each([&](const extended_real& x) {
     const auto u_low = factor_less_one(r_value, x, words, down);
     const auto u_high = factor_less_one(r_value, x, words, up);
-    if (!u_low || !u_high) return std::nullopt;
+    factor_zero = !u_low || !u_high;
+    if (factor_zero) return false;
     low = add(add(low, *u_low, words, down), multiply(low, *u_low, words, down), words, down);
     high = add(add(high, *u_high, words, up), multiply(high, *u_high, words, up), words, up);
-  }
+    return true;
+  });
+  if (factor_zero) return std::nullopt;
   const auto log_low = log1p_bound(low, words, down);
   const auto log_high = log1p_bound(high, words, up);
   if (!log_low || !log_high) return std::nullopt;

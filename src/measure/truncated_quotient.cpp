@@ -44,7 +44,7 @@ extended_real truncated_quotient(const extended_real& a, const extended_real& b)
     carry = (rest >> 63) != 0;
     rest <<= 1;
   }
-  const std::optional<extended_fields> rounded = round_to_extended(
-      fa.negative != fb.negative, exponent, bits, (carry || rest != 0) ? 1 : 0);
+  const std::optional<extended_fields> rounded =
+      round_to_extended(fa.negative != fb.negative, exponent, bits, (carry || rest != 0) ? 1 : 0);
   return rounded ? make_extended(*rounded) : not_a_number();
 }

@@ -1,5 +1,5 @@
-// What the programs' command lines share: an argument split into an option's name and value, and the one
-// line a refusal or failure writes on standard error.
+// What the programs' command lines share: an argument split into an option's name and value, and
+// the one line a refusal or failure writes on standard error.
 #pragma once
 
 #include <optional>

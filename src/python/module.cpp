@@ -8,13 +8,13 @@
 
 #include <pybind11/pybind11.h>
 
+#include "locate/options.h"
+#include "options/option_error.h"
 #include "python/arguments.h"
 #include "python/density_array.h"
 #include "python/locate_tables.h"
 #include "python/orbit_arrays.h"
 #include "python/python_values.h"
-#include "locate/options.h"
-#include "options/option_error.h"
 
 namespace py = pybind11;
 
@@ -40,11 +40,12 @@ std::vector<python_option> grid_options(const py::object& r_from, const py::obje
                                         const py::object& r_count, const py::object& x0,
                                         const py::object& skip, const py::object& points,
                                         const py::object& threads) {
-  return {{"from", r_from}, {"to", r_to},         {"r-count", r_count}, {"x0", x0},
+  return {{"from", r_from}, {"to", r_to},       {"r-count", r_count}, {"x0", x0},
           {"skip", skip},   {"points", points}, {"threads", threads}};
 }
 
-constexpr const char* module_doc = R"(The logistic map x(k+1) = r x(k) (1 - x(k)) in 80-bit extended precision.
+constexpr const char* module_doc =
+    R"(The logistic map x(k+1) = r x(k) (1 - x(k)) in 80-bit extended precision.
 
 Every value is the one logistic-map and logistic-map-sweep compute, bit for
 bit: numpy.longdouble is the x87 format itself on x86 Linux, and holds the
@@ -65,14 +66,16 @@ Returns a 1-D numpy array of longdouble; element k is x(skip + k) of the
 orbit from x0, as `logistic-map-sweep --r R --x0 X0 --skip SKIP --points
 POINTS --digits 21` writes it.)";
 
-constexpr const char* sweep_doc = R"(x(n) over a grid of r: r_count values from r_from to r_to, both included.
+constexpr const char* sweep_doc =
+    R"(x(n) over a grid of r: r_count values from r_from to r_to, both included.
 
 Returns (r, x): r the grid's values (1-D longdouble, the exact decimals the
 sweep writes, read), x a 2-D longdouble array with a row an r and a column
 an n, x[i, k] = x(skip + k) for r[i].  threads: the worker threads, by
 default all the processors this process may use.)";
 
-constexpr const char* measure_doc = R"(The measures of the orbit of each r of the grid, as --measure gives them.
+constexpr const char* measure_doc =
+    R"(The measures of the orbit of each r of the grid, as --measure gives them.
 
 Returns a structured array, a record an r: r (longdouble), period and cycle
 (int32; 0 for none), multiplier (longdouble: the product of r (1 - 2 x)
@@ -80,7 +83,8 @@ over the attracting cycle, NaN where period is 0) and lyapunov (float64),
 computed from the points x(skip) to x(skip + points - 1), the exponent over
 whole turns of the cycle.)";
 
-constexpr const char* density_doc = R"(The density counts of the grid: how many points fall in each cell.
+constexpr const char* density_doc =
+    R"(The density counts of the grid: how many points fall in each cell.
 
 cells is (columns, rows) or "COLUMNSxROWS"; x_from and x_to the window of x
 the rows cover.  Returns a 2-D uint32 array of rows by columns, row 0 for x
@@ -88,7 +92,8 @@ near x_from, the rows --density writes in its order: for a picture,
 matplotlib's imshow(counts, origin="lower").  OverflowError when a cell
 holds more than 4294967295 points.)";
 
-constexpr const char* cascade_doc = R"(The period-doubling cascade to row cascade (period 2^cascade), as logistic-map-locate --cascade prints it.
+constexpr const char* cascade_doc =
+    R"(The period-doubling cascade to row cascade (period 2^cascade), as logistic-map-locate --cascade prints it.
 
 Returns (rows, estimate).  rows is a structured array, a record a row k =
 0 ... cascade: k (int32), period (int64, 2^k), and the located values onset
@@ -106,7 +111,8 @@ r_infinity_bounds, proven (above the deepest onset, below the deepest
 merging).  cascade is from 0 to 20; row 20 takes seconds.  RuntimeError
 for a value that cannot be enclosed.)";
 
-constexpr const char* windows_doc = R"(The windows of period P whose superstable r lies in [r_from, r_to], as logistic-map-locate --period prints them.
+constexpr const char* windows_doc =
+    R"(The windows of period P whose superstable r lies in [r_from, r_to], as logistic-map-locate --period prints them.
 
 Returns a structured array, a record a window in increasing r: period
 (int32), born (str: "fold", "doubling", or "transcritical" for the fixed
@@ -124,7 +130,8 @@ period is from 1 to 16; r_from and r_to, decimal strings or numbers as r
 is for the other functions, bound the superstable r.  RuntimeError for a
 value that cannot be enclosed.)";
 
-constexpr const char* entropy_doc = R"(The topological entropy, as logistic-map-locate --entropy prints it.
+constexpr const char* entropy_doc =
+    R"(The topological entropy, as logistic-map-locate --entropy prints it.
 
 Either r alone, or r_count values of r from r_from to r_to (by default 1
 and 4), spaced as sweep spaces them; r, r_from and r_to decimal strings or
@@ -141,9 +148,11 @@ locate_options entropy_options(const py::object& r, const py::object& r_from,
                                const py::object& r_to, const py::object& r_count,
                                const py::object& digits) {
   std::vector<std::string> arguments{"--entropy"};
-  const std::pair<const char*, const py::object*> named[] = {
-      {"--r", &r}, {"--from", &r_from}, {"--to", &r_to}, {"--r-count", &r_count},
-      {"--digits", &digits}};
+  const std::pair<const char*, const py::object*> named[] = {{"--r", &r},
+                                                             {"--from", &r_from},
+                                                             {"--to", &r_to},
+                                                             {"--r-count", &r_count},
+                                                             {"--digits", &digits}};
   for (const auto& [name, value] : named) {
     if (!value->is_none()) arguments.push_back(std::string(name) + "=" + argument_text(*value));
   }
@@ -170,8 +179,7 @@ PYBIND11_MODULE(_native, m) {
         return orbit_array(
             python_sweep_options({{"r", r}, {"x0", x0}, {"skip", skip}, {"points", points}}));
       },
-      orbit_doc, py::arg("r"), py::arg("x0") = 0.3, py::arg("skip") = 0,
-      py::arg("points") = 1000);
+      orbit_doc, py::arg("r"), py::arg("x0") = 0.3, py::arg("skip") = 0, py::arg("points") = 1000);
 
   m.def(
       "sweep",
@@ -212,9 +220,8 @@ PYBIND11_MODULE(_native, m) {
         return density_array(python_sweep_options(options));
       },
       density_doc, py::arg("r_from"), py::arg("r_to"), py::arg("r_count"), py::arg("x0") = 0.3,
-      py::arg("skip") = 1000, py::arg("points") = 100,
-      py::arg("cells") = py::make_tuple(1200, 800), py::arg("x_from") = 0, py::arg("x_to") = 1,
-      py::arg("threads") = py::none());
+      py::arg("skip") = 1000, py::arg("points") = 100, py::arg("cells") = py::make_tuple(1200, 800),
+      py::arg("x_from") = 0, py::arg("x_to") = 1, py::arg("threads") = py::none());
 
   m.def(
       "cascade",

@@ -23,7 +23,8 @@ namespace {
 // values[k] = x(skip + k); false once stopped.
 bool fill_orbit(const sweep_options& options, extended_real r, std::span<extended_real> values,
                 const std::atomic<bool>& stopped) {
-  std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
+  std::optional<logistic_orbit> orbit =
+      logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
   return orbit && orbit->fill_unless_stopped(values, stopped);
 }
 
@@ -31,7 +32,8 @@ bool fill_orbit(const sweep_options& options, extended_real r, std::span<extende
 // one run of points between looks.
 bool store_orbit(const sweep_options& options, extended_real r, long double* out,
                  std::vector<extended_real>& buffer, const std::atomic<bool>& stopped) {
-  std::optional<logistic_orbit> orbit = logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
+  std::optional<logistic_orbit> orbit =
+      logistic_orbit::unless_stopped(r, options.x0, options.skip, stopped);
   if (!orbit) return false;
   const auto points = static_cast<std::size_t>(options.points);
   buffer.resize(std::min<std::size_t>(logistic_orbit::steps_between_looks, points));
@@ -51,7 +53,8 @@ extended_real grid_r(const sweep_options& options, std::int32_t i) {
 py::array_t<long double> grid_values(const sweep_options& options) {
   py::array_t<long double> r(options.grid.size());
   long double* const out = r.mutable_data();
-  for (std::int32_t i = 0; i < options.grid.size(); ++i) out[i] = numpy_longdouble(grid_r(options, i));
+  for (std::int32_t i = 0; i < options.grid.size(); ++i)
+    out[i] = numpy_longdouble(grid_r(options, i));
   return r;
 }
 
@@ -79,7 +82,8 @@ constexpr std::int32_t r_per_unit = 8;
 // are taken one at a time, their skips and points stoppable.
 bool short_enough_for_lanes(const sweep_options& options) {
   constexpr std::uint64_t most_steps = std::uint64_t{1} << 24;
-  const auto steps = static_cast<std::uint64_t>(options.skip) + static_cast<std::uint64_t>(options.points);
+  const auto steps =
+      static_cast<std::uint64_t>(options.skip) + static_cast<std::uint64_t>(options.points);
   return steps <= most_steps / r_per_unit;
 }
 
@@ -138,13 +142,14 @@ py::array measure_array(const sweep_options& options) {
                        });
     });
   } else {
-    for_each_index(options, options.grid.size(), [&](std::int32_t i, const std::atomic<bool>& stopped) {
-      // The whole orbit, since the period compares points any distance apart.
-      thread_local std::vector<extended_real> points;
-      points.resize(static_cast<std::size_t>(options.points));
-      const extended_real r = grid_r(options, i);
-      if (fill_orbit(options, r, points, stopped)) record(i, r, points);
-    });
+    for_each_index(options, options.grid.size(),
+                   [&](std::int32_t i, const std::atomic<bool>& stopped) {
+                     // The whole orbit, since the period compares points any distance apart.
+                     thread_local std::vector<extended_real> points;
+                     points.resize(static_cast<std::size_t>(options.points));
+                     const extended_real r = grid_r(options, i);
+                     if (fill_orbit(options, r, points, stopped)) record(i, r, points);
+                   });
   }
 
   const py::module_ numpy = py::module_::import("numpy");

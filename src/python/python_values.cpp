@@ -11,8 +11,8 @@ std::string argument_text(const py::handle& value) {
   if (py::isinstance<py::float_>(value) || py::isinstance(value, numpy.attr("floating"))) {
     // Positional, as the grid of r reads its ends; "3." for 3 would be
     // read too, but "3" is what a user types.
-    return numpy.attr("format_float_positional")(value, py::arg("unique") = true,
-                                                 py::arg("trim") = "-")
+    return numpy
+        .attr("format_float_positional")(value, py::arg("unique") = true, py::arg("trim") = "-")
         .cast<std::string>();
   }
   return py::str(value).cast<std::string>();
@@ -29,7 +29,8 @@ long double numpy_longdouble(extended_real x) {
   if (f.biased_exponent == extended_max_biased_exponent) {
     value = (f.significand << 1) == 0 ? HUGE_VALL : std::nanl("");
   } else {
-    const int exponent = (f.biased_exponent == 0 ? 1 : f.biased_exponent) - extended_exponent_bias - 63;
+    const int exponent =
+        (f.biased_exponent == 0 ? 1 : f.biased_exponent) - extended_exponent_bias - 63;
     value = std::ldexp(static_cast<long double>(f.significand), exponent);
   }
   return f.negative ? -value : value;

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "extended/wide_multiply.h"
-#include "sweep/options.h"
 #include "runtime/text_sink.h"
+#include "sweep/options.h"
 
 // The row of x, or none.  Inline: it is called for every point, and an
 // optional returned through memory costs more than the computation.

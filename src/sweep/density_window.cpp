@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "extended/wide_multiply.h"
-#include "sweep/grid.h"
 #include "options/option_error.h"
+#include "sweep/grid.h"
 
 namespace {
 

@@ -174,7 +174,8 @@ std::string r_grid::text(std::int32_t i) const {
   } else {
     numerator.subtract(from_part);
   }
-  std::uint64_t rest = numerator.divide_with_remainder(intervals_);  // numerator now holds the units
+  std::uint64_t rest =
+      numerator.divide_with_remainder(intervals_);  // numerator now holds the units
 
   // The fraction: the units' last decimals_ digits, then the long division's
   // next extra_decimals_ digits, without trailing zeros.

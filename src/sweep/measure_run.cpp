@@ -11,22 +11,25 @@
 
 namespace {
 
-// The rows of measures of the positions [first, last), one orbit at a time.
-// The orbit of one r is held whole, M values, since the period compares
-// points any distance apart.
+// The rows of measures of the positions [first, last), one orbit at a time,
+// each run again for each pass its measures need rather than held: the
+// memory does not grow with the points.
 std::string measure_rows(const sweep_options& options, const shard_indices& indices,
                          std::int64_t first, std::int64_t last) {
-  std::vector<extended_real> values(static_cast<std::size_t>(options.points));
+  const auto count = static_cast<std::size_t>(options.points);
   std::string rows;
   for (std::int64_t position = first; position != last; ++position) {
     const std::string r_text = options.grid.text(indices.at(position));
-    logistic_orbit orbit = orbit_of(options, r_text);
-    orbit.fill(values);
-    rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip, orbit.r(), values,
-                        options.digits);
+    const logistic_orbit orbit = orbit_of(options, r_text);
+    rows += measure_row(r_text + '\t' + options.x0_text + '\t', options.skip, count,
+                        measure_orbit_run_again(orbit.r(), orbit.next(), count), options.digits);
   }
   return rows;
 }
+
+// Orbits up to this long are held whole, two side by side in the lanes (a
+// MiB each); longer ones are run again, one at a time.
+constexpr std::int64_t most_points_held = std::int64_t{1} << 16;
 
 // One worker of the measures: takes units of r values in order and writes
 // each unit's rows into its block.
@@ -35,7 +38,7 @@ void fill_measure_blocks(const sweep_options& options, const shard_indices& indi
   for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
     const std::int64_t first = unit * r_per_block;
     const std::int64_t last = std::min<std::int64_t>(first + r_per_block, indices.count());
-    const std::string rows = options.lanes == 2
+    const std::string rows = options.lanes == 2 && options.points <= most_points_held
                                  ? measure_rows_in_lanes(options, indices, first, last)
                                  : measure_rows(options, indices, first, last);
     text_block* const text = window.claim(unit);

@@ -1,7 +1,7 @@
 // The rows of measures, one an r, written in blocks by the workers.
 #pragma once
 
-#include "sweep/options.h"
 #include "runtime/text_sink.h"
+#include "sweep/options.h"
 
 int run_measures(const sweep_options& options, text_sink& out);

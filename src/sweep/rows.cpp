@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "text/result_line.h"
 #include "measure/measure.h"
+#include "text/result_line.h"
 #include "text/significant_text.h"
 
 char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,
@@ -33,10 +33,14 @@ char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,
 
 std::string measure_row(std::string_view prefix, std::int64_t first_n, extended_real r,
                         std::span<const extended_real> points, int digits) {
-  const orbit_measures measures = measure_orbit(r, points);
+  return measure_row(prefix, first_n, points.size(), measure_orbit(r, points), digits);
+}
+
+std::string measure_row(std::string_view prefix, std::int64_t first_n, std::size_t points,
+                        const orbit_measures& measures, int digits) {
   std::string row(prefix);
   row += std::to_string(first_n);
-  for (const std::size_t count : {points.size(), static_cast<std::size_t>(measures.period),
+  for (const std::size_t count : {points, static_cast<std::size_t>(measures.period),
                                   static_cast<std::size_t>(measures.cycle)}) {
     row += '\t';
     row += std::to_string(count);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "extended/real.h"
+#include "measure/measure.h"
 
 inline constexpr std::string_view sweep_table_header = "# r\tx0\tn\tx(n)\n";
 
@@ -38,3 +39,6 @@ char* write_rows(char* first, std::string_view prefix, std::int64_t first_n,
 // values, after prefix "r<TAB>x0<TAB>".
 std::string measure_row(std::string_view prefix, std::int64_t first_n, extended_real r,
                         std::span<const extended_real> points, int digits);
+// The same row from the measures of count points.
+std::string measure_row(std::string_view prefix, std::int64_t first_n, std::size_t count,
+                        const orbit_measures& measures, int digits);

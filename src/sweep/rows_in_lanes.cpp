@@ -183,9 +183,10 @@ std::string measure_rows_in_lanes(const sweep_options& options, const shard_indi
   std::vector<std::string> rows(static_cast<std::size_t>(last - first));
   measure_in_lanes(options, indices, first, last,
                    [&](std::size_t k, extended_real r, std::span<const extended_real> points) {
-                     rows[k] = measure_row(options.grid.text(indices.at(first + static_cast<std::int64_t>(k))) +
-                                               '\t' + options.x0_text + '\t',
-                                           options.skip, r, points, options.digits);
+                     rows[k] = measure_row(
+                         options.grid.text(indices.at(first + static_cast<std::int64_t>(k))) +
+                             '\t' + options.x0_text + '\t',
+                         options.skip, r, points, options.digits);
                    });
   std::string all;
   for (const std::string& row : rows) all += row;

@@ -19,11 +19,10 @@ void append_rows_in_lanes(const sweep_options& options, const shard_indices& ind
 
 // Each of those r values measured, as measured(k, r, points) for the k-th r
 // of the unit and its points, in whichever order the lanes finish them.
-void measure_in_lanes(
-    const sweep_options& options, const shard_indices& indices, std::int64_t first,
-    std::int64_t last,
-    const std::function<void(std::size_t, extended_real, std::span<const extended_real>)>&
-        measured);
+void measure_in_lanes(const sweep_options& options, const shard_indices& indices,
+                      std::int64_t first, std::int64_t last,
+                      const std::function<void(std::size_t, extended_real,
+                                               std::span<const extended_real>)>& measured);
 
 // Their rows of measures.
 std::string measure_rows_in_lanes(const sweep_options& options, const shard_indices& indices,

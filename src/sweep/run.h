@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/text_sink.h"
 #include "sweep/density.h"
 #include "sweep/options.h"
-#include "runtime/text_sink.h"
 
 // The table's blocks in flight, as the man page gives them: blocks of 256
 // KiB, 4 to 8 for each worker, but for no more workers than the processors

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "map/orbit.h"
+#include "runtime/text_sink.h"
+#include "runtime/worker_threads.h"
 #include "sweep/block_window.h"
 #include "sweep/options.h"
-#include "runtime/text_sink.h"
 #include "text/whole_real.h"
-#include "runtime/worker_threads.h"
 
 // The orbit of the r that r_text, one of the grid's, names.
 inline logistic_orbit orbit_of(const sweep_options& options, const std::string& r_text) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/processor_count.h"
 #include "sweep/ordered_orbits.h"
 #include "sweep/positions.h"
-#include "runtime/processor_count.h"
 #include "sweep/rows.h"
 #include "sweep/rows_in_lanes.h"
 #include "sweep/run.h"

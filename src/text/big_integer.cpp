@@ -109,8 +109,7 @@ std::uint64_t basic_big_integer<CapacityBits>::divide(const basic_big_integer& d
     const std::uint64_t top = std::uint64_t{limbs_[j + n]} << 32 | limbs_[j + n - 1];
     std::uint64_t qhat = top / v.limbs_[n - 1];
     std::uint64_t rhat = top % v.limbs_[n - 1];
-    while (qhat >= limb_base ||
-           qhat * v.limbs_[n - 2] > (rhat << 32 | limbs_[j + n - 2])) {
+    while (qhat >= limb_base || qhat * v.limbs_[n - 2] > (rhat << 32 | limbs_[j + n - 2])) {
       --qhat;
       rhat += v.limbs_[n - 1];
       if (rhat >= limb_base) break;

@@ -61,7 +61,9 @@ class stdio_source final : public char_source {
 // Text held in memory, for tests and in-process callers.
 class string_source final : public char_source {
  public:
-  explicit string_source(std::string_view text) { set_window(text.data(), text.data() + text.size()); }
+  explicit string_source(std::string_view text) {
+    set_window(text.data(), text.data() + text.size());
+  }
   // What no read has taken yet.
   [[nodiscard]] std::string_view rest() const { return window(); }
 

@@ -100,8 +100,8 @@ std::optional<extended_fields> decimal_to_extended(const decimal_number& number)
   }
   if (number.exponent >= overflow_from_exponent) return std::nullopt;
   big_integer d = digits_as_integer(number, count);
-  const std::int64_t q = number.exponent - static_cast<std::int64_t>(count) -
-                         (number.truncated ? 1 : 0);
+  const std::int64_t q =
+      number.exponent - static_cast<std::int64_t>(count) - (number.truncated ? 1 : 0);
   if (q >= 0) {
     d.multiply_by_power_of_5(static_cast<std::uint32_t>(q));
     big_integer one(1);

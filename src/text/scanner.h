@@ -16,9 +16,9 @@
 
 enum class read_failure {
   none,
-  not_a_number,   // no number, or text that starts one but does not finish it
-  out_of_range,   // a number too large in magnitude for its type
-  end_of_input,   // nothing but white space before the end of the input
+  not_a_number,  // no number, or text that starts one but does not finish it
+  out_of_range,  // a number too large in magnitude for its type
+  end_of_input,  // nothing but white space before the end of the input
 };
 
 // Enough significant digits for every halfway point between two extended

@@ -36,7 +36,8 @@ struct bounded_case {
 
 const bounded_case cases[] = {
     // The 256 MiB of zeros must not hide the non-zero digit after them...
-    {"DigitsPastAHalfwayPoint", halfway_above_3_9, "0", 256 * mib, "1 0.5 100", result_one_above_3_9, ""},
+    {"DigitsPastAHalfwayPoint", halfway_above_3_9, "0", 256 * mib, "1 0.5 100",
+     result_one_above_3_9, ""},
     // ...and must not count as one: an exact tie rounds to even.
     {"DigitsOfAnExactTie", halfway_above_3_9, "0", 256 * mib, " 0.5 100", result_for_3_9, ""},
     {"WhiteSpaceBeforeR", "", " \t\n\v\f\r", 256 * mib, "3.9 0.5 100", result_for_3_9, ""},

@@ -41,7 +41,8 @@ std::string with_program_end_of_line(std::string_view text) {
 }
 
 void expect_dialogue(const dialogue_case& c, const process_result& result) {
-  EXPECT_EQ(with_program_end_of_line(std::string(prompts) + std::string(c.result_line)), result.out);
+  EXPECT_EQ(with_program_end_of_line(std::string(prompts) + std::string(c.result_line)),
+            result.out);
   EXPECT_EQ(with_program_end_of_line(c.err), result.err);
   EXPECT_EQ(c.exit_status, result.exit_status);
   EXPECT_EQ(0, result.signal);
@@ -125,7 +126,8 @@ TEST(EndToEnd, ReportsAFailedWrite) {
   options.stdout_path = "/dev/full";
   const process_result result = run_program("2.5 0.5 3", options);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ(with_program_end_of_line("logistic-map: write error: No space left on device\n"), result.err);
+  EXPECT_EQ(with_program_end_of_line("logistic-map: write error: No space left on device\n"),
+            result.err);
   EXPECT_EQ(1, result.exit_status);
   EXPECT_EQ(0, result.signal);
 }

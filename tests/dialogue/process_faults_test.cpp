@@ -74,13 +74,26 @@ const bytes_case bytes_cases[] = {
     {"CrLfBlankLines", "\r\n\r\n2.5\r\n\r\n0.5\r\n\r\n3\r\n", "x3 = 0.606537\n", ""},
     // A line end ends a number: "2." is r, "5" is x0, and n is the 0 of "0.5".
     {"CrLfInsideANumber", "2.\r\n5 0.5 3", "x0 = 5\n", ""},
-    {"NulBeforeR", "\0"s "2.5 0.5 3", "x0 = nan\n", "logistic-map: r: not a number\n"},
-    {"NulEndsANumber", "2.5\0"s "0.5 3", "x0 = nan\n", "logistic-map: x0: not a number\n"},
+    {"NulBeforeR",
+     "\0"s
+     "2.5 0.5 3",
+     "x0 = nan\n", "logistic-map: r: not a number\n"},
+    {"NulEndsANumber",
+     "2.5\0"s
+     "0.5 3",
+     "x0 = nan\n", "logistic-map: x0: not a number\n"},
     {"NulAfterTheNumbers", "2.5 0.5 3\0\0\xff"s, "x3 = 0.606537\n", ""},
     // Non-breaking space in UTF-8, and a full-width digit three.
-    {"NoBreakSpaceIsNoSpace", "2.5\xc2\xa0" "0.5 3", "x0 = nan\n", "logistic-map: x0: not a number\n"},
-    {"FullWidthDigitIsNoDigit", "2.5 0.5 \xef\xbc\x93", "x0 = 0.5\n", "logistic-map: n: not a number\n"},
-    {"HighByteEndsANumber", "2.5 0.5\xb7" "3", "x0 = 0.5\n", "logistic-map: n: not a number\n"},
+    {"NoBreakSpaceIsNoSpace",
+     "2.5\xc2\xa0"
+     "0.5 3",
+     "x0 = nan\n", "logistic-map: x0: not a number\n"},
+    {"FullWidthDigitIsNoDigit", "2.5 0.5 \xef\xbc\x93", "x0 = 0.5\n",
+     "logistic-map: n: not a number\n"},
+    {"HighByteEndsANumber",
+     "2.5 0.5\xb7"
+     "3",
+     "x0 = 0.5\n", "logistic-map: n: not a number\n"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -106,7 +119,8 @@ TEST(EveryByte, BeforeTheNumbersIsWhiteSpaceOrNoNumber) {
   for (int byte = 0; byte < 256; ++byte) {
     if (std::strchr("+-.0123456789", byte) != nullptr && byte != 0) continue;
     const bool space = byte != 0 && std::strchr(" \t\n\v\f\r", byte) != nullptr;
-    const process_result result = run_program(std::string(1, static_cast<char>(byte)) + "2.5 0.5 3");
+    const process_result result =
+        run_program(std::string(1, static_cast<char>(byte)) + "2.5 0.5 3");
     SCOPED_TRACE("byte " + std::to_string(byte));
     EXPECT_EQ(prompts + std::string(space ? "x3 = 0.606537\n" : "x0 = nan\n"), result.out);
     EXPECT_EQ(space ? "" : "logistic-map: r: not a number\n", result.err);

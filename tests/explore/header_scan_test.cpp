@@ -59,21 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
         scan_case{"empty lines first", "\r\n\n\r\nGET / HTTP/1.0\r\n\r\n", 5, 18, {}},
         scan_case{"only empty lines", "\r\n\r\n\r", 4, 0, {}},
         scan_case{"the longest line, its CR in", line_of(8192) + "\r", 0, 0, {}},
-        scan_case{"the longest line and fields", line_8192 + fields_8192 + crlf, 0,
-                  8194 + 8192 + 2, {}},
+        scan_case{
+            "the longest line and fields", line_8192 + fields_8192 + crlf, 0, 8194 + 8192 + 2, {}},
         scan_case{"a line too long, its end to come", line_of(8193), 0, 0,
                   http::status::uri_too_long},
-        scan_case{"a line too long", line_of(8193) + crlf + crlf, 0, 0,
-                  http::status::uri_too_long},
-        scan_case{"the largest fields, their end to come", line_8192 + fields_8192 + "\r", 0, 0,
-                  {}},
+        scan_case{"a line too long", line_of(8193) + crlf + crlf, 0, 0, http::status::uri_too_long},
+        scan_case{
+            "the largest fields, their end to come", line_8192 + fields_8192 + "\r", 0, 0, {}},
         scan_case{"fields too large, their end to come", line_8192 + fields_of(8193), 0, 0,
                   http::status::request_header_fields_too_large},
         scan_case{"fields too large", line_8192 + fields_of(8193) + crlf, 0, 0,
                   http::status::request_header_fields_too_large},
-        scan_case{"a field too long, arriving",
-                  "GET / HTTP/1.1\r\nX: " + std::string(8190, 'x'), 0, 0,
-                  http::status::request_header_fields_too_large}));
+        scan_case{"a field too long, arriving", "GET / HTTP/1.1\r\nX: " + std::string(8190, 'x'), 0,
+                  0, http::status::request_header_fields_too_large}));
 
 TEST(RequestLines, OfALaterMinorVersionAreReadAs11) {
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -21,9 +21,9 @@
 #include "explore/page_files.h"
 #include "explore/query.h"
 #include "map/logistic_map.h"
-#include "text/significant_text.h"
 #include "options/option_error.h"
 #include "sweep/test_support.h"
+#include "text/significant_text.h"
 #include "text/whole_real.h"
 #ifdef LOGISTIC_MAP_HAVE_ZLIB
 #include <zlib.h>
@@ -184,9 +184,11 @@ TEST(Sites, OnlyThePagesOwnAndScriptsPass) {
       {"http://127.0.0.1:8080", "same-site",
        "refused: a request from another site (Sec-Fetch-Site same-site)"},
       {"", "Cross-Site", "refused: a request from another site (Sec-Fetch-Site Cross-Site)"},
-      {"http://evil.example", "", "refused: a request from another site (Origin http://evil.example)"},
+      {"http://evil.example", "",
+       "refused: a request from another site (Origin http://evil.example)"},
       {"null", "", "refused: a request from another site (Origin null)"},
-      {"http://127.0.0.1:80", "", "refused: a request from another site (Origin http://127.0.0.1:80)"},
+      {"http://127.0.0.1:80", "",
+       "refused: a request from another site (Origin http://127.0.0.1:80)"},
       {"http://127.0.0.1:8080.evil.example", "",
        "refused: a request from another site (Origin http://127.0.0.1:8080.evil.example)"},
       {"https://127.0.0.1:8080", "",
@@ -324,7 +326,8 @@ TEST(MeasureRequests, AreRefusedWithTheMessage) {
     // clang 14 cannot capture a structured binding: the target goes in as a copy.
     EXPECT_EQ(message, message_of([&limits, query = target] {
                 measure_options(parse_target(query).parameters, 2, limits);
-              })) << target;
+              }))
+        << target;
   }
 }
 
@@ -438,7 +441,8 @@ TEST(Page, ModulesImportedAreServed) {
          at = file.body.find("from \"./", at + 1)) {
       const std::size_t name = at + 8;  // after from "./
       const std::string_view imported = file.body.substr(name, file.body.find('"', name) - name);
-      EXPECT_NE(nullptr, find_page_file("/" + std::string(imported))) << file.path << ": " << imported;
+      EXPECT_NE(nullptr, find_page_file("/" + std::string(imported)))
+          << file.path << ": " << imported;
       ++imports;
     }
   }

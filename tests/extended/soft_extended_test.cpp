@@ -147,9 +147,8 @@ class SoftExtendedAgainstX87 : public testing::Test {
       const extended_fields actual = soft(a, b).fields();
       if (expected != actual) {
         ++failures;
-        ADD_FAILURE() << describe(a.fields()) << ' ' << name << ' '
-                      << describe(b.fields()) << ": x87 " << describe(expected)
-                      << ", software " << describe(actual);
+        ADD_FAILURE() << describe(a.fields()) << ' ' << name << ' ' << describe(b.fields())
+                      << ": x87 " << describe(expected) << ", software " << describe(actual);
       }
     }
   }
@@ -183,8 +182,8 @@ TEST_F(SoftExtendedAgainstX87, NarrowingToBinary64IsBitForBit) {
     const auto actual = std::bit_cast<std::uint64_t>(narrow_to_binary64(x));
     if (expected != actual) {
       ++failures;
-      ADD_FAILURE() << describe(x.fields()) << ": x87 " << std::hex << expected
-                    << ", software " << actual;
+      ADD_FAILURE() << describe(x.fields()) << ": x87 " << std::hex << expected << ", software "
+                    << actual;
     }
   }
 }
@@ -247,9 +246,8 @@ TEST_F(SoftExtendedAgainstX87, RandomOrbitsAreBitForBit) {
     const soft_extended soft = iterate_map(r, x0, n);
     if (x87_fields_of(hard) != soft.fields()) {
       ++failures;
-      ADD_FAILURE() << "r = " << describe(r.fields())
-                    << ", x0 = " << describe(x0.fields()) << ": x87 "
-                    << describe(x87_fields_of(hard)) << ", software "
+      ADD_FAILURE() << "r = " << describe(r.fields()) << ", x0 = " << describe(x0.fields())
+                    << ": x87 " << describe(x87_fields_of(hard)) << ", software "
                     << describe(soft.fields());
     }
   }

@@ -22,10 +22,10 @@
 #include "dialogue/dialogue.h"
 #include "extended/floating_point_environment.h"
 #include "extended/real.h"
+#include "support/test_support.h"
 #include "text/char_source.h"
 #include "text/number_reader.h"
 #include "text/scanner.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -40,14 +40,18 @@ constexpr std::int32_t max_checked_steps = 10'000;
 
 // ---- The model ----
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // The text still to be read; the character that does not fit stays in it.
 class model_text {
  public:
   explicit model_text(std::string_view text) : rest_(text) {}
-  [[nodiscard]] int peek() const { return rest_.empty() ? -1 : static_cast<unsigned char>(rest_[0]); }
+  [[nodiscard]] int peek() const {
+    return rest_.empty() ? -1 : static_cast<unsigned char>(rest_[0]);
+  }
   char take() {
     const char c = rest_[0];
     rest_.remove_prefix(1);
@@ -85,7 +89,8 @@ model_real model_read_real(model_text& in) {
     token += in.take();
     in.take_digits(token);
   }
-  if (token.find_first_of("0123456789") == std::string::npos) return {0, read_failure::not_a_number};
+  if (token.find_first_of("0123456789") == std::string::npos)
+    return {0, read_failure::not_a_number};
   if (in.peek() == 'e' || in.peek() == 'E') {
     token += in.take();
     in.take_sign(token);
@@ -116,10 +121,14 @@ integer_scan model_read_integer(model_text& in) {
 
 const char* reason(read_failure failure) {
   switch (failure) {
-    case read_failure::not_a_number: return "not a number";
-    case read_failure::out_of_range: return "out of range";
-    case read_failure::end_of_input: return "end of input";
-    case read_failure::none: break;
+    case read_failure::not_a_number:
+      return "not a number";
+    case read_failure::out_of_range:
+      return "out of range";
+    case read_failure::end_of_input:
+      return "end of input";
+    case read_failure::none:
+      break;
   }
   return "none";
 }
@@ -164,7 +173,8 @@ bool check_real(const char* name, model_text& model, string_source& program, lon
     err = message(name, expected.failure);
     return false;
   }
-  if (!identical(expected.value, actual.value)) mismatch(name, describe(expected.value), describe(actual.value));
+  if (!identical(expected.value, actual.value))
+    mismatch(name, describe(expected.value), describe(actual.value));
   compare_rest(name, model, program);
   value = expected.value;
   return true;
@@ -179,7 +189,8 @@ void check_integer(const char* name, model_text& model, string_source& program, 
     err = message(name, expected.failure);
     return;
   }
-  if (expected.value != actual.value) mismatch(name, std::to_string(expected.value), std::to_string(actual.value));
+  if (expected.value != actual.value)
+    mismatch(name, std::to_string(expected.value), std::to_string(actual.value));
   compare_rest(name, model, program);
   value = expected.value;
 }
@@ -189,7 +200,8 @@ model_dialogue checked_reads(std::string_view input) {
   model_text model(input);
   string_source program(input);
   model_dialogue d;
-  if (check_real("r", model, program, d.r, d.err) && check_real("x0", model, program, d.x0, d.err)) {
+  if (check_real("r", model, program, d.r, d.err) &&
+      check_real("x0", model, program, d.x0, d.err)) {
     check_integer("n", model, program, d.n, d.err);
   }
   return d;
@@ -231,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (expected.err != err.text()) mismatch("standard error", expected.err, err.text());
   const int expected_status = expected.err.empty() ? 0 : 1;
-  if (expected_status != status) mismatch("exit status", std::to_string(expected_status), std::to_string(status));
+  if (expected_status != status)
+    mismatch("exit status", std::to_string(expected_status), std::to_string(status));
   return 0;
 }

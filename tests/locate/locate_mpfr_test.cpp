@@ -13,8 +13,8 @@
 #include "locate/enclosure.h"
 #include "locate/kneading.h"
 #include "locate/windows.h"
-#include "text/significant_text.h"
 #include "support/test_support.h"
+#include "text/significant_text.h"
 
 namespace {
 
@@ -129,8 +129,7 @@ number multiplier_reference(extended_real superstable, extended_real guess, std:
 // Newton's method in r, q solved again at each r from f^n(1/2).  Also
 // checked: q is the cycle's point nearest 1/2 and its multiplier is on the
 // side asked for, beyond +1 or -1.
-number landing_reference(extended_real guess, std::int64_t steps, std::int64_t period,
-                         int side) {
+number landing_reference(extended_real guess, std::int64_t steps, std::int64_t period, int side) {
   const number one(1), half(0.5);
   number r = exactly(guess);
   number q;
@@ -198,8 +197,8 @@ TEST(LocatedAgainstMpfr, CascadeRowsWithDeltaAndAlpha) {
     }
     if (k >= 2) {
       const auto n = superstable.size();
-      const number delta = (superstable[n - 2] - superstable[n - 3]) /
-                           (superstable[n - 1] - superstable[n - 2]);
+      const number delta =
+          (superstable[n - 2] - superstable[n - 3]) / (superstable[n - 1] - superstable[n - 2]);
       expect_located(*row.delta, delta, "delta_" + std::to_string(k));
       const number alpha = distance[distance.size() - 2] / distance.back();
       expect_located(*row.alpha, alpha, "alpha_" + std::to_string(k));
@@ -214,8 +213,7 @@ TEST(LocatedAgainstMpfr, EveryWindowOfPeriodSeven) {
   for (const window_row& row : rows) {
     expect_located(row.superstable, superstable_reference(row.superstable.low, period),
                    row.word + " superstable");
-    expect_located(row.onset,
-                   multiplier_reference(row.superstable.low, row.onset.low, period, 1),
+    expect_located(row.onset, multiplier_reference(row.superstable.low, row.onset.low, period, 1),
                    row.word + " fold");
     expect_located(row.doubling,
                    multiplier_reference(row.superstable.low, row.doubling.low, period, -1),
@@ -231,10 +229,10 @@ TEST(LocatedAgainstMpfr, TheEndOfEveryWindowOfPeriodsThreeToSeven) {
          locate_windows(period, extended_from_text("1"), extended_from_text("4"))) {
       const bool folded = row.born == "fold";
       const std::int64_t cycle = folded ? period : period / 2;
-      expect_located(row.end,
-                     landing_reference(row.end.low, folded ? 2 * cycle : 3 * cycle, cycle,
-                                       folded ? 1 : -1),
-                     row.word + " end");
+      expect_located(
+          row.end,
+          landing_reference(row.end.low, folded ? 2 * cycle : 3 * cycle, cycle, folded ? 1 : -1),
+          row.word + " end");
     }
   }
 }
@@ -279,9 +277,10 @@ TEST_P(ExtrapolatedLimit, OfMoreRowsNeverFewerDigits) {
   mpfr_set_str(delta.get(), GetParam().exact, 10, MPFR_RNDN);
   mpfr_abs(delta.get(), delta.get(), MPFR_RNDN);
   std::size_t before = 0;
-  for (const auto& [rows, least] :
-       {std::pair{13, std::size_t{8}}, {15, std::size_t{8}}, {16, GetParam().digits_at_16},
-        {18, GetParam().digits_at_16}}) {
+  for (const auto& [rows, least] : {std::pair{13, std::size_t{8}},
+                                    {15, std::size_t{8}},
+                                    {16, GetParam().digits_at_16},
+                                    {18, GetParam().digits_at_16}}) {
     const std::string table = cascade_table(locate_cascade(rows), most_significant_digits);
     const std::string prefix = GetParam().line;
     const std::size_t at = table.rfind(prefix);

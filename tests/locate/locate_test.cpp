@@ -19,8 +19,8 @@
 #include "locate/superstable.h"
 #include "locate/windows.h"
 #include "options/option_error.h"
-#include "text/significant_text.h"
 #include "support/test_support.h"
+#include "text/significant_text.h"
 
 namespace {
 
@@ -81,9 +81,14 @@ TEST(KneadingWords, OrderReversesAfterAnOddNumberOfR) {
     std::string_view s, t;
     int side;
   };
-  for (const order_case c : {order_case{"L", "R", -1}, {"C", "R", -1}, {"L", "C", -1},
-                             {"RL", "RR", 1}, {"RLL", "RLR", 1}, {"RRL", "RRR", -1},
-                             {"RLC", "RLR", 1}, {"RL", "RLR", 0}}) {
+  for (const order_case c : {order_case{"L", "R", -1},
+                             {"C", "R", -1},
+                             {"L", "C", -1},
+                             {"RL", "RR", 1},
+                             {"RLL", "RLR", 1},
+                             {"RRL", "RRR", -1},
+                             {"RLC", "RLR", 1},
+                             {"RL", "RLR", 0}}) {
     EXPECT_EQ(compare_itineraries(c.s, c.t), c.side) << c.s << " " << c.t;
     EXPECT_EQ(compare_itineraries(c.t, c.s), -c.side) << c.t << " " << c.s;
   }
@@ -126,9 +131,9 @@ std::string field(const std::string& table, std::string_view first, int column) 
 
 TEST(LocatedValues, ClosedFormsToEveryPrintedDigit) {
   const std::string cascade = cascade_table(locate_cascade(2), most_significant_digits);
-  const std::string threes = window_table(locate_windows(3, extended_from_text("1"),
-                                                         extended_from_text("4")),
-                                          3, most_significant_digits);
+  const std::string threes =
+      window_table(locate_windows(3, extended_from_text("1"), extended_from_text("4")), 3,
+                   most_significant_digits);
   struct closed_form {
     std::string printed;
     std::string_view exact;
@@ -136,9 +141,9 @@ TEST(LocatedValues, ClosedFormsToEveryPrintedDigit) {
   for (const closed_form& c : {
            closed_form{field(cascade, "0", 3), "2"},
            {field(cascade, "1", 2), "3"},
-           {field(cascade, "1", 3), "3.2360679774997896964091736687312762"},   // 1 + sqrt 5
-           {field(cascade, "2", 2), "3.4494897427831780981972840747058914"},   // 1 + sqrt 6
-           {field(threes, "3", 2), "3.8284271247461900976033774484193962"},    // 1 + sqrt 8
+           {field(cascade, "1", 3), "3.2360679774997896964091736687312762"},  // 1 + sqrt 5
+           {field(cascade, "2", 2), "3.4494897427831780981972840747058914"},  // 1 + sqrt 6
+           {field(threes, "3", 2), "3.8284271247461900976033774484193962"},   // 1 + sqrt 8
            // M_1, where f^3(1/2) is the fixed point: r^3 - 2r^2 - 4r - 8 = 0
            {field(cascade, "1", 6), "3.6785735104283222651037051293065732"},
        }) {
@@ -180,7 +185,7 @@ TEST(LocatedValues, RangeBoundsWithinTheEnclosureAreDecidedExactly) {
   };
   for (const range_case& c : {
            range_case{"3.831874055283315568540617", "4", false},  // 0.6 units above R
-           {"1", "3.831874055283315568323776", false},              // 0.4 units below R
+           {"1", "3.831874055283315568323776", false},            // 0.4 units below R
            {"3.831874055283315568323776", "4", true},
            {"1", "3.831874055283315568540617", true},
            {"3.831874055283315568323776", "3.831874055283315568540617", true},
@@ -202,10 +207,19 @@ TEST(Entropy, KnownValuesToEveryPrintedDigit) {
     std::size_t least_digits;
   };
   for (const entropy_case& c : {
-           entropy_case{"0.5", "", 1}, {"1", "", 1}, {"2", "", 1}, {"2.9", "", 1},
-           {"3.236", "", 1}, {"3.5", "", 1}, {"3.5699", "", 1}, {"3.56994", "", 1},
-           {"3.8285", golden, 12}, {"3.8318", golden, 12}, {"3.845", golden, 12},
-           {"3.8567", golden, 12}, {"4", ln2, 15},
+           entropy_case{"0.5", "", 1},
+           {"1", "", 1},
+           {"2", "", 1},
+           {"2.9", "", 1},
+           {"3.236", "", 1},
+           {"3.5", "", 1},
+           {"3.5699", "", 1},
+           {"3.56994", "", 1},
+           {"3.8285", golden, 12},
+           {"3.8318", golden, 12},
+           {"3.845", golden, 12},
+           {"3.8567", golden, 12},
+           {"4", ln2, 15},
        }) {
     const std::string printed =
         shared_digits(topological_entropy(extended_from_text(c.r)), most_significant_digits);
@@ -224,10 +238,10 @@ TEST(Entropy, KnownValuesToEveryPrintedDigit) {
 TEST(Entropy, HalvesAtEachMerging) {
   const std::vector<cascade_row> rows = locate_cascade(4);
   const std::vector<std::string_view> halves = {
-      "0.34657359027997265470861606072908828403775",   // ln 2 / 2
-      "0.17328679513998632735430803036454414201887",   // ln 2 / 4
-      "0.086643397569993163677154015182272071009437",  // ln 2 / 8
-      "0.043321698784996581838577007591136035504719"}; // ln 2 / 16
+      "0.34657359027997265470861606072908828403775",    // ln 2 / 2
+      "0.17328679513998632735430803036454414201887",    // ln 2 / 4
+      "0.086643397569993163677154015182272071009437",   // ln 2 / 8
+      "0.043321698784996581838577007591136035504719"};  // ln 2 / 16
   const extended_real near = extended_from_text("1e-6");
   for (std::size_t k = 1; k <= 4; ++k) {
     const extended_real exact = extended_from_text(halves[k - 1]);
@@ -252,22 +266,23 @@ TEST(Entropy, TableOfAGrid) {
 
 // The same bytes on every platform and in both formats.
 TEST(LocatedTables, BytesOfTheCascadeAndOfAPeriod) {
-  EXPECT_EQ(cascade_table(locate_cascade(5), most_significant_digits),
-            "# k\tperiod\tonset\tsuperstable\tdelta\talpha\tmerging\n"
-            "0\t1\t1\t2.000000000000000000\t-\t-\t-\n"
-            "1\t2\t3.00000000000000000\t3.236067977499789696\t-\t-\t3.678573510428322265\n"
-            "2\t4\t3.449489742783178098\t3.498561699327701520\t4.70894301354050\t-2.654744816835618"
-            "\t3.592572184106978649\n"
-            "3\t8\t3.54409035955192285\t3.554640862768824865\t4.68077099801070\t-2.531837659337510"
-            "\t3.574804938759207851\n"
-            "4\t16\t3.564407266095432598\t3.566667379856268514\t4.66295961111410\t-2.508718199034651"
-            "\t3.570985940341614805\n"
-            "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950"
-            "\t3.570168472496375706\n"
-            "# delta 5 (extrapolated, error 0.07)\n"
-            "# alpha -2.50 (extrapolated, error 0.0008)\n"
-            "# r_infinity 3.5687 3.5702 (bounds)\n"
-            "# r_infinity 3.570 (extrapolated, error 1e-05)\n");
+  EXPECT_EQ(
+      cascade_table(locate_cascade(5), most_significant_digits),
+      "# k\tperiod\tonset\tsuperstable\tdelta\talpha\tmerging\n"
+      "0\t1\t1\t2.000000000000000000\t-\t-\t-\n"
+      "1\t2\t3.00000000000000000\t3.236067977499789696\t-\t-\t3.678573510428322265\n"
+      "2\t4\t3.449489742783178098\t3.498561699327701520\t4.70894301354050\t-2.654744816835618"
+      "\t3.592572184106978649\n"
+      "3\t8\t3.54409035955192285\t3.554640862768824865\t4.68077099801070\t-2.531837659337510"
+      "\t3.574804938759207851\n"
+      "4\t16\t3.564407266095432598\t3.566667379856268514\t4.66295961111410\t-2.508718199034651"
+      "\t3.570985940341614805\n"
+      "5\t32\t3.568759419543826431\t3.569243531637110338\t4.66840392591840\t-2.5041127891950"
+      "\t3.570168472496375706\n"
+      "# delta 5 (extrapolated, error 0.07)\n"
+      "# alpha -2.50 (extrapolated, error 0.0008)\n"
+      "# r_infinity 3.5687 3.5702 (bounds)\n"
+      "# r_infinity 3.570 (extrapolated, error 1e-05)\n");
   const auto sixes = locate_windows(6, extended_from_text("1"), extended_from_text("4"));
   EXPECT_EQ(window_table(sixes, 6, 12),
             "# period\tborn\tonset\tsuperstable\tdoubling\tword\tend\n"

@@ -26,15 +26,15 @@ struct orbit_case {
 };
 
 constexpr orbit_case orbits[] = {
-    {"3.9", "0.3", 5000, 37},           // chaotic
-    {"3.2", "0.5", 1000000000, 6},      // period 2, reached early in the skip
-    {"2", "0.5", 100, 5},               // superstable: x0 is the fixed point
-    {"4.5", "0.3", 60, 9},              // leaves [0, 1] and goes to -infinity
-    {"3.83", "0.5", 3000, 11},          // period 3
-    {"-2.1", "0.5", 50, 4},             // diverges below
-    {"3.99", "0.5", 0, 13},             // no skip
-    {"3.7", "0.4", 7, 0},               // no points
-    {"3.5699456", "0.3", 200000, 23},   // near the end of the doublings
+    {"3.9", "0.3", 5000, 37},          // chaotic
+    {"3.2", "0.5", 1000000000, 6},     // period 2, reached early in the skip
+    {"2", "0.5", 100, 5},              // superstable: x0 is the fixed point
+    {"4.5", "0.3", 60, 9},             // leaves [0, 1] and goes to -infinity
+    {"3.83", "0.5", 3000, 11},         // period 3
+    {"-2.1", "0.5", 50, 4},            // diverges below
+    {"3.99", "0.5", 0, 13},            // no skip
+    {"3.7", "0.4", 7, 0},              // no points
+    {"3.5699456", "0.3", 200000, 23},  // near the end of the doublings
 };
 constexpr std::uint64_t at_a_time = 5;
 
@@ -101,8 +101,8 @@ TYPED_TEST(TwoLanes, GiveEachOrbitsPointsAsOneAtATime) {
       SCOPED_TRACE(testing::Message() << "first orbit " << first << ", r = " << c.r);
       EXPECT_EQ(1, work.done_count[k]);
       const Real r = recording_work<Real>::template as<Real>(extended_from_text(c.r));
-      Real x = iterate_map(r, recording_work<Real>::template as<Real>(extended_from_text(c.x0)),
-                           c.skip);
+      Real x =
+          iterate_map(r, recording_work<Real>::template as<Real>(extended_from_text(c.x0)), c.skip);
       const auto step = make_logistic_step(r);
       ASSERT_EQ(static_cast<std::size_t>(c.points), work.points[k].size());
       for (std::int32_t n = 0; n != c.points; ++n, x = step(x)) {

@@ -27,8 +27,7 @@ TEST(IterateLogisticMap, NoStepReturnsStartValueBitForBit) {
 }
 
 TEST(IterateLogisticMap, ExactBinaryCaseIsExact) {
-  EXPECT_IDENTICAL(value("0.606536865234375"),
-                   iterate_logistic_map(value("2.5"), value("0.5"), 3));
+  EXPECT_IDENTICAL(value("0.606536865234375"), iterate_logistic_map(value("2.5"), value("0.5"), 3));
 }
 
 // x(n) with the steps grouped as r * (x * (1 - x)), in the same format.

@@ -17,8 +17,8 @@
 
 #include "extended/real.h"
 #include "map/logistic_map.h"
-#include "text/number_reader.h"
 #include "support/test_support.h"
+#include "text/number_reader.h"
 
 namespace {
 

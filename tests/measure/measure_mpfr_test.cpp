@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "map/orbit.h"
 #include "measure/attracting_cycle.h"
 #include "measure/fixed_log.h"
-#include "measure/measure.h"
 #include "measure/lyapunov.h"
-#include "text/significant_text.h"
+#include "measure/measure.h"
 #include "measure/wide_fixed.h"
 #include "support/test_support.h"
-#include "map/orbit.h"
+#include "text/significant_text.h"
 #include "text/whole_real.h"
 
 namespace {
@@ -227,7 +227,8 @@ TEST_P(MeasureNearTie, DefaultTextIsSixDigitsOfTheExactMean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ties, MeasureNearTie,
-                         testing::Values("2.115991506401398608225306", "0.8838600883216904117412286",
+                         testing::Values("2.115991506401398608225306",
+                                         "0.8838600883216904117412286",
                                          "2.718283187600299250168093", "1.000123464121067316330782",
                                          "15.15431030391881824206384",
                                          "0.03567398740158733520114118"));
@@ -407,9 +408,9 @@ TEST(MeasureMultiplier, IsTheCyclesDerivative) {
     int candidate;
     int period;
   };
-  for (const multiplier_case c : {multiplier_case{"2.8", 1, 1}, multiplier_case{"2.8", 6, 1},
-                                  multiplier_case{"3.2", 2, 2}, multiplier_case{"3.2", 8, 2},
-                                  multiplier_case{"2.5", 4, 1}, multiplier_case{"3.4", 6, 2}}) {
+  for (const multiplier_case c :
+       {multiplier_case{"2.8", 1, 1}, multiplier_case{"2.8", 6, 1}, multiplier_case{"3.2", 2, 2},
+        multiplier_case{"3.2", 8, 2}, multiplier_case{"2.5", 4, 1}, multiplier_case{"3.4", 6, 2}}) {
     const extended_real r = read_whole_real(c.r).value;
     const attracting_cycle cycle =
         refine_cycle(r, orbit_points(c.r, "0.3", 10000, 1)[0], c.candidate);

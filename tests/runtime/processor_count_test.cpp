@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 struct quota_case {
   const char* name;
-  std::string self_cgroup;                                  // /proc/self/cgroup
+  std::string self_cgroup;                                 // /proc/self/cgroup
   std::vector<std::pair<std::string, std::string>> files;  // path under the root, first line
   std::optional<std::int32_t> processors;
 };
@@ -29,19 +29,29 @@ void PrintTo(const quota_case& c, std::ostream* os) { *os << c.name; }
 const quota_case cases[] = {
     {"V2QuotaRoundedUp", "0::/a/b\n", {{"a/b/cpu.max", "150000 100000"}}, 2},
     {"V2NoQuota", "0::/a/b\n", {{"a/b/cpu.max", "max 100000"}}, std::nullopt},
-    {"V2QuotaOfAParent", "0::/a/b\n",
-     {{"a/b/cpu.max", "max 100000"}, {"a/cpu.max", "200000 100000"}}, 2},
-    {"V2LeastOfChildAndParent", "0::/a/b\n",
-     {{"a/b/cpu.max", "100000 100000"}, {"a/cpu.max", "400000 100000"}}, 1},
+    {"V2QuotaOfAParent",
+     "0::/a/b\n",
+     {{"a/b/cpu.max", "max 100000"}, {"a/cpu.max", "200000 100000"}},
+     2},
+    {"V2LeastOfChildAndParent",
+     "0::/a/b\n",
+     {{"a/b/cpu.max", "100000 100000"}, {"a/cpu.max", "400000 100000"}},
+     1},
     {"V2ContainerAtTheRoot", "0::/\n", {{"cpu.max", "50000 100000"}}, 1},
     {"V2ManyProcessors", "0::/x\n", {{"x/cpu.max", "6400000 100000"}}, 64},
     {"V2Unreadable", "0::/x\n", {{"x/cpu.max", "lots"}}, std::nullopt},
-    {"V1Quota", "4:memory:/m\n2:cpu,cpuacct:/\n0::/\n",
-     {{"cpu,cpuacct/cpu.cfs_quota_us", "250000"}, {"cpu,cpuacct/cpu.cfs_period_us", "100000"}}, 3},
-    {"V1NoQuota", "1:cpu:/\n",
-     {{"cpu/cpu.cfs_quota_us", "-1"}, {"cpu/cpu.cfs_period_us", "100000"}}, std::nullopt},
-    {"V1ContainerMountedAtTheRoot", "2:cpuacct,cpu:/docker/abc\n",
-     {{"cpu,cpuacct/cpu.cfs_quota_us", "100000"}, {"cpu,cpuacct/cpu.cfs_period_us", "100000"}}, 1},
+    {"V1Quota",
+     "4:memory:/m\n2:cpu,cpuacct:/\n0::/\n",
+     {{"cpu,cpuacct/cpu.cfs_quota_us", "250000"}, {"cpu,cpuacct/cpu.cfs_period_us", "100000"}},
+     3},
+    {"V1NoQuota",
+     "1:cpu:/\n",
+     {{"cpu/cpu.cfs_quota_us", "-1"}, {"cpu/cpu.cfs_period_us", "100000"}},
+     std::nullopt},
+    {"V1ContainerMountedAtTheRoot",
+     "2:cpuacct,cpu:/docker/abc\n",
+     {{"cpu,cpuacct/cpu.cfs_quota_us", "100000"}, {"cpu,cpuacct/cpu.cfs_period_us", "100000"}},
+     1},
     {"NoCgroups", "", {}, std::nullopt},
 };
 

@@ -20,7 +20,9 @@ extern char** environ;
 
 namespace {
 
-[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
 
 struct pipe_pair {
   int read_end = -1;
@@ -38,7 +40,8 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-void connect_stdin(posix_spawn_file_actions_t& actions, const pipe_pair& in, const run_options& options) {
+void connect_stdin(posix_spawn_file_actions_t& actions, const pipe_pair& in,
+                   const run_options& options) {
   if (options.stdin_closed) {
     posix_spawn_file_actions_addclose(&actions, 0);
   } else if (!options.stdin_path.empty()) {
@@ -48,7 +51,8 @@ void connect_stdin(posix_spawn_file_actions_t& actions, const pipe_pair& in, con
   }
 }
 
-void connect_stdout(posix_spawn_file_actions_t& actions, const pipe_pair& out, const run_options& options) {
+void connect_stdout(posix_spawn_file_actions_t& actions, const pipe_pair& out,
+                    const run_options& options) {
   if (options.stdout_closed) {
     posix_spawn_file_actions_addclose(&actions, 1);
   } else if (options.stdout_path.empty()) {
@@ -63,21 +67,23 @@ constexpr int probe_report_fd = 3;
 
 std::vector<std::string> command_words(const run_options& options) {
   std::vector<std::string> words;
-  if (!options.memory_probe.empty()) words = {options.memory_probe, std::to_string(probe_report_fd)};
+  if (!options.memory_probe.empty())
+    words = {options.memory_probe, std::to_string(probe_report_fd)};
   words.insert(words.end(), program_command().begin(), program_command().end());
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   return words;
 }
 
-pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err, const pipe_pair* report,
-            const run_options& options) {
+pid_t spawn(const pipe_pair& in, const pipe_pair& out, const pipe_pair& err,
+            const pipe_pair* report, const run_options& options) {
   if (program_command().empty()) throw std::runtime_error("no program command given");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   connect_stdin(actions, in, options);
   connect_stdout(actions, out, options);
   posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
-  if (report != nullptr) posix_spawn_file_actions_adddup2(&actions, report->write_end, probe_report_fd);
+  if (report != nullptr)
+    posix_spawn_file_actions_adddup2(&actions, report->write_end, probe_report_fd);
   // The test ignores SIGPIPE for itself; the child gets the default action
   // a shell would give it unless the test asks for SIGPIPE ignored.
   posix_spawnattr_t attributes;
@@ -176,7 +182,8 @@ process_result run_program_fed(input_feeder& feeder, const run_options& options)
   if (!more && chunk.empty()) close_fd(in.write_end);
   char buffer[65536];
   while (out.read_end >= 0 || err.read_end >= 0) {
-    pollfd fds[3] = {{out.read_end, POLLIN, 0}, {err.read_end, POLLIN, 0}, {in.write_end, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {out.read_end, POLLIN, 0}, {err.read_end, POLLIN, 0}, {in.write_end, POLLOUT, 0}};
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       fail("poll");
@@ -230,8 +237,8 @@ process_result run_program(std::string_view input, const run_options& options) {
   return run_program_fed(feeder, options);
 }
 
-repeating_feeder::repeating_feeder(std::string head, std::string_view filler, std::size_t filler_bytes,
-                                   std::string tail)
+repeating_feeder::repeating_feeder(std::string head, std::string_view filler,
+                                   std::size_t filler_bytes, std::string tail)
     : head_(std::move(head)), filler_left_(filler_bytes), tail_(std::move(tail)) {
   if (filler.empty()) throw std::invalid_argument("empty filler");
   while (block_.size() < (std::size_t{1} << 20)) block_.append(filler);

@@ -36,7 +36,7 @@ struct run_options {
   bool stdout_unread = false;          // standard output is a pipe that nobody reads: writes fail
   bool stdout_closed = false;          // the child starts without file descriptor 1
   bool sigpipe_ignored = false;        // the child inherits SIGPIPE ignored
-  std::string memory_probe;            // path of peak_memory_probe, to measure the program's own peak
+  std::string memory_probe;  // path of peak_memory_probe, to measure the program's own peak
 };
 
 // The standard streams the fault tests give the child.
@@ -62,7 +62,8 @@ struct input_feeder {
 // memory at once.
 class repeating_feeder final : public input_feeder {
  public:
-  repeating_feeder(std::string head, std::string_view filler, std::size_t filler_bytes, std::string tail);
+  repeating_feeder(std::string head, std::string_view filler, std::size_t filler_bytes,
+                   std::string tail);
   bool next(std::string& chunk) override;
 
  private:

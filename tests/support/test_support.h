@@ -67,6 +67,6 @@ inline bool is_nan(extended_real x) {
 }
 
 // Compares all 80 bits and shows them when they differ.
-#define EXPECT_IDENTICAL(expected, actual)                                           \
-  EXPECT_TRUE(identical((expected), (actual)))                                       \
+#define EXPECT_IDENTICAL(expected, actual)     \
+  EXPECT_TRUE(identical((expected), (actual))) \
       << "expected " << describe(expected) << ", got " << describe(actual)

@@ -57,11 +57,7 @@ constexpr const char* grids[] = {
     "--from 2.8 --to 4.2 --r-count 61 --skip 300 --points 20",
 };
 constexpr const char* outputs[] = {
-    "",
-    "--digits 21",
-    "--measure",
-    "--density 7x5",
-    "--density 6x9 --x-from 0.3 --x-to 0.95",
+    "", "--digits 21", "--measure", "--density 7x5", "--density 6x9 --x-from 0.3 --x-to 0.95",
 };
 
 std::vector<lanes_case> all_cases() {

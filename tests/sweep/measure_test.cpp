@@ -6,17 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "map/logistic_map.h"
-#include "measure/lyapunov.h"
-#include "text/significant_text.h"
-#include "support/test_support.h"
 #include "map/orbit.h"
+#include "measure/attracting_cycle.h"
+#include "measure/lyapunov.h"
+#include "support/test_support.h"
+#include "sweep/rows.h"
 #include "sweep/test_support.h"
+#include "text/significant_text.h"
 #include "text/whole_real.h"
 
 namespace {
@@ -116,6 +120,91 @@ TEST(MeasurePeriod, CandidateIsAtMostHalfThePoints) {
   EXPECT_EQ(0, measure_orbit(half, std::vector{half}).period);
 }
 
+struct run_again_case {
+  const char* r;
+  const char* x0;
+  std::int64_t skip;
+  std::size_t points;
+};
+
+void PrintTo(const run_again_case& c, std::ostream* os) {
+  *os << "r = " << c.r << ", x0 = " << c.x0 << ", skip " << c.skip << ", " << c.points << " points";
+}
+
+class MeasureRunAgain : public testing::TestWithParam<run_again_case> {};
+
+// Measured without holding the orbit, run again for each pass, the measures
+// are those of the orbit held whole, bit for bit, whichever way a candidate
+// period is checked: against the held head (up to 2^16 points), a ring of
+// the last p points, or the orbit run again beside.
+TEST_P(MeasureRunAgain, GivesTheMeasuresOfTheHeldOrbit) {
+  const run_again_case& c = GetParam();
+  const extended_real r = read_whole_real(c.r).value;
+  logistic_orbit orbit(r, read_whole_real(c.x0).value, c.skip);
+  const extended_real first = orbit.next();
+  std::vector<extended_real> points(c.points);
+  orbit.fill(points);
+  const orbit_measures held = measure_orbit(r, points);
+  const std::span<const extended_real> tail =
+      std::span(points).last(std::min(points.size(), approach_tail_points));
+  for (const std::size_t head :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, held_head_points}) {
+    const orbit_scan scan = scan_orbit(r, first, c.points, head);
+    EXPECT_EQ(attractor_period(points), scan.period) << head;
+    EXPECT_EQ(cycle_length(points), scan.cycle) << head;
+    ASSERT_EQ(tail.size(), scan.tail.size()) << head;
+    for (std::size_t k = 0; k < tail.size(); ++k) EXPECT_IDENTICAL(tail[k], scan.tail[k]) << k;
+    const orbit_measures again = measure_orbit_run_again(r, first, c.points, head);
+    EXPECT_EQ(held.period, again.period) << head;
+    EXPECT_EQ(held.cycle, again.cycle) << head;
+    EXPECT_IDENTICAL(held.multiplier, again.multiplier) << head;
+    EXPECT_EQ(held.exponent_points.size(), again.exponent_points.size()) << head;
+    EXPECT_EQ(held.lyapunov_text(21), again.lyapunov_text(21)) << head;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(held.lyapunov()),
+              std::bit_cast<std::uint64_t>(again.lyapunov()))
+        << head;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orbits, MeasureRunAgain,
+    testing::Values(
+        // Settled cycles, their orbits past the held head; a chaotic one
+        // across many chunks; one chunk and a point.
+        run_again_case{"3.5", "0.3", 1000, 70000}, run_again_case{"3.83", "0.3", 1000, 70001},
+        run_again_case{"-1.5", "0.3", 1000, 9000}, run_again_case{"3.9", "0.3", 1000, 70000},
+        run_again_case{"3.7", "0.3", 0, 4097},
+        // Right after a doubling, closing in slowly; below the fold of the
+        // 3-cycle, intermittent; the period skip.
+        run_again_case{"3.569691610801396714288269", "0.3", 100000, 20000},
+        run_again_case{"3.828427124746180097603377", "0.3", 1000, 30000},
+        run_again_case{"3.2", "0.3", 10000000000, 100},
+        // The +-x0 orbit of r = -1, whose exponent settles only from the
+        // product; a point at 1/2, r = 0, and orbits that leave the reals.
+        run_again_case{"-1", "1e-300", 0, 1000}, run_again_case{"2", "0.5", 0, 3},
+        run_again_case{"0", "0.3", 0, 5}, run_again_case{"4.5", "0.3", 20, 12},
+        run_again_case{"4.5", "0.3", 3000, 10},
+        // The shortest orbits.
+        run_again_case{"3.83", "0.3", 0, 1}, run_again_case{"3.83", "0.3", 0, 2},
+        run_again_case{"3.2", "0.3", 1000, 3}));
+
+// The rows of orbits longer than the sweep holds, run again rather than held,
+// are the rows of the same orbits held whole.
+TEST(MeasureRows, OfOrbitsRunAgainAreThoseOfTheHeldOrbits) {
+  for (const char* r : {"3.5", "3.9", "-1.5"}) {
+    for (const std::int32_t points : {65537, 100003}) {
+      const std::string held_row =
+          measure_row(std::string(r) + "\t0.3\t", 1000, read_whole_real(r).value,
+                      orbit_points(r, 1000, points), 21);
+      EXPECT_EQ(held_row,
+                lines_of(sweep_output(std::string("--r ") + r + " --skip 1000 --points " +
+                                      std::to_string(points) + " --measure --digits 21"))[1] +
+                    "\n")
+          << r << ", " << points;
+    }
+  }
+}
+
 // The same bytes on every platform the tests run on, with the processor's
 // format or the software one: the rows of the orbits r = 2.8 to 4 with
 // x0 = 0.3, 100000 steps skipped and 100000 points, and shorter runs to 21
@@ -157,8 +246,8 @@ TEST(MeasureRows, AreTheseBytesOnEveryPlatform) {
 // whole: the same bytes on every platform.
 TEST(MeasureRows, AtTheDoublingsAndForSmallExponentsAreTheseBytes) {
   std::string rows;
-  for (const char* r : {"2.8", "3.2", "3.5", "3.83", "3.9", "3.5644062660954325978",
-                        "3.5644082660954325978"}) {
+  for (const char* r :
+       {"2.8", "3.2", "3.5", "3.83", "3.9", "3.5644062660954325978", "3.5644082660954325978"}) {
     rows += lines_of(sweep_output(std::string("--r ") + r +
                                   " --skip 1000000 --points 100000 --measure"))[1] +
             "\n";

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "options/option_error.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -141,8 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{{"--steps", "2147483648"}, "--steps: not from 1 to 2147483647: 2147483648"},
         refused_case{{"--points", "0"}, "--points: not from 1 to 2147483647: 0"},
         refused_case{{"--skip", "-1"}, "--skip: not a number: -1"},
-        refused_case{{"--skip", "9223372036854775808"}, "--skip: not from 0 to 9223372036854775807: 9223372036854775808"},
-        refused_case{{"--skip", "99999999999999999999"}, "--skip: not from 0 to 9223372036854775807: 99999999999999999999"},
+        refused_case{{"--skip", "9223372036854775808"},
+                     "--skip: not from 0 to 9223372036854775807: 9223372036854775808"},
+        refused_case{{"--skip", "99999999999999999999"},
+                     "--skip: not from 0 to 9223372036854775807: 99999999999999999999"},
         refused_case{{"--points", "2147483648"}, "--points: not from 1 to 2147483647: 2147483648"},
         refused_case{{"--skip", "9223372036854775807", "--points", "2"},
                      "--skip, --points: step counts beyond 9223372036854775807"},
@@ -184,12 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{{"--density", "4x4", "--x-from", "0.5"},
                      "--x-from, --x-to: the one needs the other"},
         refused_case{{"--x-from", "0", "--x-to", "0.5"}, "--x-from, --x-to: only with --density"},
-        refused_case{{"--from", "1.2345678901234567890123456789012345", "--to", "4", "--steps",
-                      "10000"},
-                     "--from, --to: too many digits"},
-        refused_case{{"--from", "-9999999999999999999999999999999999999.9", "--to", "0", "--steps",
-                      "3"},
-                     "--from, --to: too many digits"},
+        refused_case{
+            {"--from", "1.2345678901234567890123456789012345", "--to", "4", "--steps", "10000"},
+            "--from, --to: too many digits"},
+        refused_case{
+            {"--from", "-9999999999999999999999999999999999999.9", "--to", "0", "--steps", "3"},
+            "--from, --to: too many digits"},
         refused_case{{"--threads", "0"}, "--threads: not from 1 to 2147483647: 0"},
         refused_case{{"--threads", "many"}, "--threads: not a number: many"},
         refused_case{{"--shard", "4/3"}, "--shard: not I/N with 1 <= I <= N: 4/3"},

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "dialogue/dialogue.h"
-#include "text/char_source.h"
 #include "sweep/rows.h"
 #include "sweep/test_support.h"
+#include "text/char_source.h"
 
 namespace {
 
@@ -191,9 +191,9 @@ class failing_sink final : public text_sink {
 TEST(SweepWriteError, StopsTheSweepAndIsReturned) {
   // The last: one orbit's blocks on every worker, each waiting for the
   // points of the one before.
-  for (const std::string line :
-       {"--steps 4000 --points 200 --threads 4", "--steps 4000 --points 200 --threads 4 --density 1000x1000",
-        "--r 3.9 --points 1000000 --threads 4"}) {
+  for (const std::string line : {"--steps 4000 --points 200 --threads 4",
+                                 "--steps 4000 --points 200 --threads 4 --density 1000x1000",
+                                 "--r 3.9 --points 1000000 --threads 4"}) {
     for (const int failing : {1, 2, 5}) {
       failing_sink out(failing);
       EXPECT_EQ(ENOSPC, run_sweep(options_of(line), out)) << line;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/text_sink.h"
 #include "sweep/options.h"
 #include "sweep/run.h"
-#include "runtime/text_sink.h"
 
 // The options of a command line's words, separated by blanks; --threads
 // defaults to one.

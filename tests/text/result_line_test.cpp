@@ -28,17 +28,12 @@ line_case line(std::int32_t n, std::string_view x, const char* text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ResultLine,
-    testing::Values(line(3, "0.606536865234375", "x3 = 0.606537\n"),
-                    line(0, "0.25", "x0 = 0.25\n"),
-                    line(-2, "0.25", "x-2 = 0.25\n"),
-                    line(0, "0.0001", "x0 = 0.0001\n"),
-                    line(0, "0.00001", "x0 = 1e-05\n"),
-                    line(0, "123456.7", "x0 = 123457\n"),
-                    line(0, "1234567.0", "x0 = 1.23457e+06\n"),
-                    line(0, "0.9999996", "x0 = 1\n"),
+    testing::Values(line(3, "0.606536865234375", "x3 = 0.606537\n"), line(0, "0.25", "x0 = 0.25\n"),
+                    line(-2, "0.25", "x-2 = 0.25\n"), line(0, "0.0001", "x0 = 0.0001\n"),
+                    line(0, "0.00001", "x0 = 1e-05\n"), line(0, "123456.7", "x0 = 123457\n"),
+                    line(0, "1234567.0", "x0 = 1.23457e+06\n"), line(0, "0.9999996", "x0 = 1\n"),
                     line(0, "999999.7", "x0 = 1e+06\n"),
-                    line(4, "-4.43366e11", "x4 = -4.43366e+11\n"),
-                    line(0, "0.0", "x0 = 0\n"),
+                    line(4, "-4.43366e11", "x4 = -4.43366e+11\n"), line(0, "0.0", "x0 = 0\n"),
                     line(0, "-0.0", "x0 = -0\n"),
                     line(9, "-2.3e391", "x9 = -inf\n"),  // beyond binary64, not beyond extended
                     line_case{0, extended_infinity(false), "x0 = inf\n"},

@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "map/orbit.h"
+#include "measure/attracting_cycle.h"
+#include "measure/lyapunov_estimate.h"
+#include "measure/measure.h"
+
+namespace {
+
+// What the scan has seen of the orbit x(0), x(1), ... so far: the
+// floating-point cycle, once seen, and the last points.
+class scan_state {
+ public:
+  scan_state(const extended_real& first, std::size_t count)
+      : first_(first), count_(count), screen_(first) {}
+
+  [[nodiscard]] const extended_real& first() const { return first_; }
+  [[nodiscard]] std::size_t count() const { return count_; }
+  [[nodiscard]] const period_screen& screen() const { return screen_; }
+  [[nodiscard]] int cycle() const { return cycle_; }
+
+  // x(n), one the screen let through or any when x(0) is not finite: a
+  // point identical to x(0) is one the screen lets through.
+  void look_at(std::size_t n, const extended_real& x) {
+    if (cycle_ == 0 && n > 0 && identical_in_memory(x, first_)) cycle_ = static_cast<int>(n);
+  }
+  // The points seen, in order, once looked at.
+  void keep(std::span<const extended_real> points) {
+    tail_.insert(tail_.end(), points.begin(), points.end());
+    if (tail_.size() > 2 * approach_tail_points) {
+      tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(approach_tail_points));
+    }
+  }
+  [[nodiscard]] std::span<const extended_real> tail() const {
+    return std::span(tail_).last(std::min(tail_.size(), approach_tail_points));
+  }
+
+ private:
+  extended_real first_;
+  std::size_t count_;
+  period_screen screen_;
+  int cycle_ = 0;
+  std::vector<extended_real> tail_;
+};
+
+// Each point of points, from x(n) on, looked at where it must be.
+void look_at_each(scan_state& state, std::size_t n, std::span<const extended_real> points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!state.screen().finite() || state.screen().may_return(points[i]))
+      state.look_at(n + i, points[i]);
+  }
+}
+
+// Whether x(k) and x(k + p) are a settled pair for every k + p < count, as
+// attractor_period asks, from x(p) = at_p: x(k) from the held head where p
+// fits in it (a ring of the last p points after that), else from the orbit
+// run again beside.  When they are, the state has seen the orbit to its end.
+// The sums are fed the points that follow on x(p), up to whole turns of p
+// (floor(count / p) p points in all, which every divisor's turns reach);
+// the points beyond them, fewer than p, are kept in rest.
+bool periodic_from(extended_real r, const std::vector<extended_real>& head, std::size_t p,
+                   const extended_real& at_p, scan_state& state, std::optional<chunked_sums>& sums,
+                   std::vector<extended_real>& rest) {
+  if (!settled_pair(state.first(), at_p)) return false;
+  const bool ring = p <= head.size();
+  std::vector<extended_real> last_p;
+  if (ring) last_p.assign(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(p));
+  scan_state seen = state;
+  // Without the ring the points beyond the turns are not at hand.
+  std::optional<chunked_sums> turns = ring ? sums : std::nullopt;
+  logistic_orbit later(r, at_p, 0);
+  logistic_orbit earlier(r, state.first(), 0);
+  std::vector<extended_real> later_points, earlier_points;
+  // x(p) itself was seen before the call: a run starts one past it.
+  later_points.resize(1);
+  later.fill(later_points);
+  if (!ring) {
+    earlier_points.resize(1);
+    earlier.fill(earlier_points);
+  } else {
+    last_p.front() = at_p;
+  }
+  // Short runs first: most candidates fail within a few points.
+  std::size_t run = 64;
+  std::size_t slot = p == 1 ? 0 : 1;
+  for (std::size_t k = 1; k + p < state.count();
+       run = std::min(run * 2, orbit_points::chunk_points)) {
+    later_points.resize(std::min(run, state.count() - p - k));
+    later.fill(later_points);
+    if (!ring) {
+      earlier_points.resize(later_points.size());
+      earlier.fill(earlier_points);
+    }
+    for (std::size_t i = 0; i < later_points.size(); ++i) {
+      const extended_real& x = later_points[i];
+      if (ring) {
+        if (!settled_pair(last_p[slot], x)) return false;
+        last_p[slot] = x;
+        slot = slot + 1 == p ? 0 : slot + 1;
+      } else if (!settled_pair(earlier_points[i], x)) {
+        return false;
+      }
+    }
+    look_at_each(seen, p + k, later_points);
+    seen.keep(later_points);
+    if (turns) {
+      const std::size_t turns_end = state.count() / p * p;
+      const std::size_t fed = std::min(later_points.size(), turns_end - std::min(turns_end, p + k));
+      turns->feed(std::span(later_points).first(fed));
+    }
+    k += later_points.size();
+  }
+  state = std::move(seen);
+  sums = std::move(turns);
+  rest.clear();
+  if (sums) {
+    // The last p points, in order, of which the rest is the end.
+    std::vector<extended_real> last(last_p.begin() + static_cast<std::ptrdiff_t>(slot),
+                                    last_p.end());
+    last.insert(last.end(), last_p.begin(), last_p.begin() + static_cast<std::ptrdiff_t>(slot));
+    rest.assign(last.end() - static_cast<std::ptrdiff_t>(state.count() % p), last.end());
+  }
+  return true;
+}
+
+}  // namespace
+
+orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
+                      std::size_t head_points) {
+  const orbit_points points(r, first, count);
+  scan_state state(first, count);
+  std::vector<extended_real> head;
+  head.reserve(std::min(count, head_points));
+  int candidate = 0;
+  chunked_sums sums;
+  std::optional<chunked_sums> turn_sums;
+  std::vector<extended_real> rest;
+  std::size_t n = 0;  // of the chunk's first point
+  points.for_each_chunk([&](std::span<const extended_real> chunk) {
+    const std::size_t room = std::min(head_points - head.size(), chunk.size());
+    head.insert(head.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(room));
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      const extended_real& x = chunk[i];
+      if (state.screen().finite() && !state.screen().may_return(x)) continue;
+      state.look_at(n + i, x);
+      if (n + i == 0 || n + i > count / 2 || !state.screen().may_return(x)) continue;
+      state.keep(chunk.subspan(kept, i + 1 - kept));
+      kept = i + 1;
+      turn_sums = sums;
+      turn_sums->feed(chunk.first(std::min(i + 1, count / (n + i) * (n + i) - n)));
+      if (periodic_from(r, head, n + i, x, state, turn_sums, rest)) {
+        candidate = static_cast<int>(n + i);
+        return false;
+      }
+    }
+    state.keep(chunk.subspan(kept));
+    sums.feed(chunk);
+    n += chunk.size();
+    return true;
+  });
+  const std::span<const extended_real> tail = state.tail();
+  if (candidate == 0) turn_sums = sums;
+  return {candidate, state.cycle(), std::vector<extended_real>(tail.begin(), tail.end()),
+          std::move(turn_sums), std::move(rest)};
+}
+
+orbit_measures measure_orbit_run_again(extended_real r, extended_real first, std::size_t count,
+                                       std::size_t head_points) {
+  const orbit_scan scan = scan_orbit(r, first, count, head_points);
+  const attracting_cycle cycle = cycle_from_candidate(r, scan.period, scan.tail);
+  const std::size_t exponent_count =
+      cycle.period > 0
+          ? count / static_cast<std::size_t>(cycle.period) * static_cast<std::size_t>(cycle.period)
+          : count;
+  // Over all the points, the exponent's fast estimate is the scan's.
+  std::optional<lyapunov_estimate> fast;
+  const std::size_t fed = count - scan.rest.size();
+  if (scan.turns && exponent_count >= fed) {
+    chunked_sums sums = *scan.turns;
+    sums.feed(std::span(scan.rest).first(exponent_count - fed));
+    fast = sums.finished().estimate(r, exponent_count);
+  }
+  return {cycle.period,
+          scan.cycle,
+          cycle.multiplier,
+          r,
+          orbit_points(r, first, count).first(exponent_count),
+          fast};
+}
