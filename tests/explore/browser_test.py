@@ -15,6 +15,7 @@ SCREENSHOTS, a folder, saves the default view at the viewports of 1280 x
 window after fit x (explorer-deep.png) there.
 """
 import base64
+import decimal
 import io
 import json
 import math
@@ -50,6 +51,13 @@ VIEWPORTS = [(1400, 857), (1280, 577)]
 # The screens the diagram is drawn at, a frame cell for each device pixel.
 SCREENS = [(1280, 720), (1400, 857), (1920, 1080)]
 SUPERSCRIPT = str.maketrans("⁻⁰¹²³⁴⁵⁶⁷⁸⁹", "-0123456789")
+
+
+def exact_decimal(binary):
+    """A Fraction whose denominator is a power of two, as the Decimal it is."""
+    scale = binary.denominator.bit_length() - 1
+    with decimal.localcontext(decimal.Context(prec=decimal.MAX_PREC)):
+        return decimal.Decimal(binary.numerator * 5 ** scale).scaleb(-scale)
 
 
 def start_server():
@@ -764,16 +772,103 @@ class Explorer(unittest.TestCase):
                     self.set_viewport(width, height)
                     self.assertEqual("ready", self.open(address))
                     self.wait_for_measures()
+                    self.show_marks()
                     boxes = self.browser.execute_script(
-                        "return [...document.querySelectorAll('.tick, .axis-title')].map((t) => {"
+                        "return [...document.querySelectorAll('.tick, .axis-title, #resolution,"
+                        " #marks .mark span:not([hidden])')].map((t) => {"
                         " const b = t.getBoundingClientRect();"
                         " return {text: t.textContent, left: b.left, right: b.right,"
                         " top: b.top, bottom: b.bottom}; })")
+                    self.check_mark_labels(address == "/")
                     overlapping = [(a["text"], b["text"]) for k, a in enumerate(boxes)
                                    for b in boxes[k + 1:]
                                    if a["left"] < b["right"] and b["left"] < a["right"]
                                    and a["top"] < b["bottom"] and b["top"] < a["bottom"]]
                     self.assertEqual([], overlapping)
+
+    def show_marks(self):
+        """Turns the marks on (a page opened has them off) and waits for them."""
+        self.browser.find_element(By.ID, "marks-button").click()
+        self.wait_for(lambda: self.browser.execute_script(
+            "return document.body.dataset.marks !== undefined"))
+
+    def check_mark_labels(self, crowded):
+        """Every mark keeps its line; a label is left out only where a label
+        shown stands within a label's width of its line, and shown labels are
+        inside the diagram.  crowded: some marks are closer than a label's width."""
+        marks = self.browser.execute_script(
+            "const box = document.getElementById('marks').getBoundingClientRect();"
+            "return [[box.top, box.bottom], [...document.querySelectorAll('#marks .mark')].map((m) => {"
+            " const b = m.getBoundingClientRect(), s = m.firstChild.getBoundingClientRect();"
+            " return {line: (b.left + b.right) / 2, shown: !m.firstChild.hidden, title: m.title,"
+            " left: s.left, right: s.right, top: s.top, bottom: s.bottom}; })]")
+        (top, bottom), marks = marks
+        self.assertEqual(int(self.browser.execute_script("return document.body.dataset.marks")),
+                         len(marks))
+        shown = [mark for mark in marks if mark["shown"]]
+        for mark in marks:
+            self.assertIn("click to copy", mark["title"])
+        for mark in shown:
+            self.assertTrue(top <= mark["top"] and mark["bottom"] <= bottom, mark)
+        if not marks:
+            return
+        width = max(mark["right"] - mark["left"] for mark in shown)
+        for mark in marks:
+            if not mark["shown"]:
+                self.assertTrue(any(other["left"] - width - 3 <= mark["line"] <= other["right"] + 3
+                                    for other in shown), mark)
+        # Where two labels fit one below the other, crowded marks are stacked.
+        longest = max(mark["bottom"] - mark["top"] for mark in shown)
+        if crowded and bottom - top > 2 * longest + 10:
+            self.assertGreater(len({mark["top"] for mark in shown}), 1, shown)
+
+    def test_19_columns_that_share_an_extended_r_are_counted_and_noted(self):
+        """The distinct extended r of the columns, as the sweep reads them: x(1)
+        from x0 = 1/2 is r/4 exactly, and 21 digits tell extended values apart."""
+        def distinct_of_the_sweep(low, high):
+            table = self.sweep("--from", low, "--to", high, "--r-count", str(COLUMNS),
+                               "--x0", "0.5", "--skip", "1", "--points", "1",
+                               "--digits", "21").decode().splitlines()
+            return len({line.split("\t")[3] for line in table if not line.startswith("#")})
+
+        cases = [("3.7", "3.70000000000000001", True), ("3.7", "3.7000000000000001", True),
+                 ("3.7", "3.700000000000001", False),
+                 ("2.8", "4", False)]
+        for low, high, coarse in cases:
+            with self.subTest(window=(low, high)):
+                self.assertEqual("ready", self.open(f"/?from={low}&to={high}"))
+                distinct = distinct_of_the_sweep(low, high)
+                self.assertEqual(coarse, distinct < COLUMNS, distinct)
+                self.assertEqual(str(distinct), self.browser.execute_script(
+                    "return document.body.dataset.distinctR"))
+                note = self.browser.find_element(By.ID, "resolution")
+                self.assertTrue(note.is_displayed())
+                self.assertIn(f"{COLUMNS} columns", note.text)
+                self.assertIn(f" {distinct} distinct", note.text)
+                self.assertEqual(coarse, "narrower than extended r resolves" in note.text)
+                self.assertEqual(coarse, "coarse" in note.get_attribute("class"))
+        self.assertEqual([], self.console_errors())
+
+    def test_20_a_decimal_text_is_read_to_the_extended_value_the_sweep_reads(self):
+        """The page's reading of r texts, among them ties between two extended
+        values (2^63 + 1/2 and 2^63 + 3/2, 1 + 2^-64 cut and just beyond), against
+        the sweep's r/4 to 21 digits."""
+        texts = ["3.7", "3.70000000000000001", "0.1", "-0.3", "4", "3.5699456718695445",
+                 "9223372036854775808.5", "9223372036854775809.5", "9223372036854775808.50001",
+                 "1.000000000000000000054210108624275221",
+                 "1.000000000000000000054210108624275222", "0.000000000000000000000000000123"]
+        keys = self.module_value("resolution.js", f"{json.dumps(texts)}.map(m.extendedKey)")
+        context = decimal.Context(prec=21, rounding=decimal.ROUND_HALF_EVEN)
+        for text, key in zip(texts, keys):
+            with self.subTest(text=text):
+                sign, significand, exponent = re.fullmatch(r"(-?)(\d+)p(-?\d+)", key).groups()
+                self.assertEqual(64, int(significand).bit_length())
+                quarter = Fraction(int(significand)) * Fraction(2) ** int(exponent) / 4
+                line = [line for line in self.sweep("--r", text, "--x0", "0.5", "--skip", "1",
+                                                    "--points", "1", "--digits", "21")
+                        .decode().splitlines() if not line.startswith("#")][0]
+                printed = decimal.Decimal(line.split("\t")[3])
+                self.assertEqual(printed, context.plus(exact_decimal(-quarter if sign else quarter)))
 
     def test_16_the_lambda_strip_scales_to_the_exponents_it_shows(self):
         # Near the end of the cascade every exponent is within a few tenths

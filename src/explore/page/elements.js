@@ -13,6 +13,7 @@ const IDS = {
   orbitCobweb: "orbit-cobweb", orbitValues: "orbit-values", orbitClose: "orbit-close",
   orbitPoints: "orbit-points", orbitRText: "orbit-r-text", orbitForm: "orbit-form", orbitDownload: "orbit-download",
   orbitNote: "orbit-note", canvasBox: "canvas-box", marks: "marks", marksButton: "marks-button",
+  resolution: "resolution",
 };
 
 export const elements = Object.fromEntries(

@@ -10,6 +10,7 @@ import { cancelDrag, listen } from "./input.js";
 import { currentMeasures, requestMeasures } from "./lambda.js";
 import { layOut } from "./layout.js";
 import { showMarks, toggleMarks } from "./marks.js";
+import { showResolution } from "./resolution.js";
 import { closeOrbit, currentOrbit, orbitTable, showAgain, showOrbit } from "./orbit.js";
 import {
   COLUMNS, DEFAULT_VIEW, ROWS, addressOf, sweepCommand, sweepOptions, viewFromAddress,
@@ -57,6 +58,7 @@ async function requestFrame() {
     showMessage("");
     drawFrame(view.exposure);
     drawAxes(asked);
+    showResolution(parsed.rTexts);
     showMarks(asked);
     if (fitSteps > 0) fitX("replace");
     // Ready once the new picture is on the screen: at the next frame the

@@ -81,7 +81,35 @@ function place(marks, view) {
     const column = fractionOf(parseDecimal(mark.r), from, to) * (COLUMNS - 1);
     return markElement(mark, (100 * (column + 0.5)) / COLUMNS);
   }));
+  stackLabels();
   document.body.dataset.marks = String(inside.length);
+}
+
+const TOP = 4; // the first label's distance from the diagram's top
+const GAP = 3; // pixels between two labels, across and along
+
+// Labels of marks closer than a label's width go one below the other, each
+// at the first height where it meets no label placed before it; a label
+// that finds no room within the diagram's height is left out, its line and
+// its click kept, its value in the line's title.
+function stackLabels() {
+  const height = elements.marks.getBoundingClientRect().height;
+  const labels = [...elements.marks.children].map((button) => {
+    const label = button.firstChild;
+    const box = label.getBoundingClientRect();
+    return { label, left: box.left, right: box.right, length: box.height };
+  }).sort((a, b) => a.left - b.left);
+  const placed = [];
+  for (const label of labels) {
+    const near = placed.filter((other) => other.right + GAP > label.left);
+    const top = [TOP, ...near.map((other) => other.bottom + GAP)].sort((a, b) => a - b)
+      .find((start) => start + label.length <= height &&
+        near.every((other) => start + label.length + GAP <= other.top || start >= other.bottom + GAP));
+    label.label.hidden = top === undefined;
+    if (top === undefined) continue;
+    label.label.style.top = `${top}px`;
+    placed.push({ ...label, top, bottom: top + label.length });
+  }
 }
 
 // Shows or hides the marks of the view; done() once they are in place.
