@@ -140,13 +140,23 @@ std::pair<std::uint64_t, std::size_t> sweep_digest(const std::string& line) {
   return out.value();
 }
 
+#ifdef LOGISTIC_MAP_TESTS_EMULATED
+// A step under an emulator costs some twenty native ones: there a tenth of
+// the points, which still fill several blocks an r, with fewer r than threads.
+constexpr int points_divisor = 10;
+#else
+constexpr int points_divisor = 1;
+#endif
+
 // Ten million rows of many r values or few, where the blocks of one long
 // orbit are written on every thread, a block's points taken in turn.
 TEST(SweepThreads, GiveTheSameBytesForLongOrbitsOfFewR) {
-  for (const std::string grid : {"--from 3.5 --to 4 --r-count 1000 --points 10000",
-                                 "--from 3.5 --to 4 --r-count 100 --points 100000",
-                                 "--from 3.5 --to 4 --r-count 10 --points 1000000",
-                                 "--r 3.9 --points 10000000 --digits 21"}) {
+  const std::pair<std::string, int> shapes[] = {{"--from 3.5 --to 4 --r-count 1000", 10'000},
+                                                {"--from 3.5 --to 4 --r-count 100", 100'000},
+                                                {"--from 3.5 --to 4 --r-count 10", 1'000'000},
+                                                {"--digits 21 --r 3.9", 10'000'000}};
+  for (const auto& [r_values, points] : shapes) {
+    const std::string grid = r_values + " --points " + std::to_string(points / points_divisor);
     const auto one_thread = sweep_digest(grid + " --threads 1");
     EXPECT_EQ(one_thread, sweep_digest(grid + " --threads 2")) << grid;
     EXPECT_EQ(one_thread, sweep_digest(grid + " --threads 7")) << grid;
