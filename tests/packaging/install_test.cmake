@@ -7,5 +7,5 @@ include("${CMAKE_CURRENT_LIST_DIR}/script_test_support.cmake")
 file(REMOVE_RECURSE "${SCRATCH}")
 set(prefix "${SCRATCH}/prefix")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
-expect_unix_tree("${prefix}" "${VERSION}" "${SOURCE_DIR}" "${STATIC}" "${EMULATOR}"
+expect_unix_tree("${prefix}" "${VERSION}" "${SOURCE_DIR}" "${EMULATOR}"
   "${SCRATCH}")

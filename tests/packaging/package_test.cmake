@@ -91,7 +91,7 @@ function(check_deb)
     endif()
   endforeach()
   run(dpkg-deb -x "${deb}" "${SCRATCH}/root")
-  expect_unix_tree("${SCRATCH}/root/usr" "${VERSION}" "${SOURCE_DIR}" "${STATIC}"
+  expect_unix_tree("${SCRATCH}/root/usr" "${VERSION}" "${SOURCE_DIR}"
     "${EMULATOR}" "${SCRATCH}")
   file(GLOB outside_usr RELATIVE "${SCRATCH}/root" "${SCRATCH}/root/*")
   if(NOT outside_usr STREQUAL "usr")
@@ -111,7 +111,7 @@ function(check_tgz)
   get_filename_component(top "${archive}" NAME)
   string(REGEX REPLACE "\\.tar\\.gz$" "" top "${top}")
   file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${SCRATCH}/root")
-  expect_unix_tree("${SCRATCH}/root/${top}" "${VERSION}" "${SOURCE_DIR}" "${STATIC}"
+  expect_unix_tree("${SCRATCH}/root/${top}" "${VERSION}" "${SOURCE_DIR}"
     "${EMULATOR}" "${SCRATCH}")
 endfunction()
 
@@ -122,7 +122,18 @@ function(check_zip)
   set(top "${SCRATCH}/root/logistic-map-${VERSION}-win64")
   expect_files("${top}" logistic-map.exe logistic-map-sweep.exe logistic-map-bifurcation.py
     logistic-map-explore.exe logistic-map-locate.exe README.md LICENSE.txt)
-  expect_same_file("${SOURCE_DIR}/scripts/bifurcation" "${top}/logistic-map-bifurcation.py")
+  # The script as it is, after a first line that Windows' launcher takes.
+  file(READ "${SOURCE_DIR}/scripts/bifurcation" script)
+  file(READ "${top}/logistic-map-bifurcation.py" copy)
+  string(FIND "${script}" "\n" script_end)
+  string(FIND "${copy}" "\n" copy_end)
+  string(SUBSTRING "${script}" ${script_end} -1 script_rest)
+  string(SUBSTRING "${copy}" ${copy_end} -1 copy_rest)
+  string(SUBSTRING "${copy}" 0 ${copy_end} copy_first)
+  if(NOT copy_first STREQUAL "#!/usr/bin/python3 -S" OR NOT copy_rest STREQUAL script_rest)
+    message(FATAL_ERROR "logistic-map-bifurcation.py is not the script under the line "
+      "#!/usr/bin/python3 -S: its first line is ${copy_first}")
+  endif()
   expect_same_file("${SOURCE_DIR}/README.md" "${top}/README.md")
   expect_same_file("${SOURCE_DIR}/LICENSE" "${top}/LICENSE.txt")
   # Nothing beside them in the folder, so they may only need what every Windows has.

@@ -118,22 +118,19 @@ endfunction()
 
 # A Unix install under root (a prefix such as /usr): the programs, their
 # man pages naming this version, the licence as the copyright file, the
-# README and the changelog (its latest entry this version), compressed, for a
-# static build the lintian override, and the Python module where the build
+# README and the changelog (its latest entry this version), compressed, the
+# lintian overrides, and the Python module where the build
 # has one (PYTHON_MODULE, its compiled module's path under root, PYTHON_FILES
 # the package's files beside it, separated by commas; PYTHON, its interpreter);
 # nothing else. Then the programs run, and the module.
-function(expect_unix_tree root version source_dir static emulator scratch)
+function(expect_unix_tree root version source_dir emulator scratch)
   set(doc share/doc/logistic-map)
   set(man share/man/man1)
   set(files bin/logistic-map bin/logistic-map-sweep bin/logistic-map-bifurcation
     bin/logistic-map-explore bin/logistic-map-locate ${man}/logistic-map.1.gz
     ${man}/logistic-map-sweep.1.gz ${man}/logistic-map-bifurcation.1.gz
     ${man}/logistic-map-explore.1.gz ${man}/logistic-map-locate.1.gz
-    ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz)
-  if(static)
-    list(APPEND files share/lintian/overrides/logistic-map)
-  endif()
+    ${doc}/copyright ${doc}/README.md.gz ${doc}/changelog.gz share/lintian/overrides/logistic-map)
   if(PYTHON_MODULE)
     get_filename_component(package "${PYTHON_MODULE}" DIRECTORY)
     list(APPEND files ${PYTHON_MODULE})

@@ -402,11 +402,12 @@ for signal in TERM INT; do
   fi
 done
 
-# A stop signal at any moment around the sweep's start stops the sweep too:
-# from well before the start to just after it, each run must end by the
-# signal, with no word, no process of its group left running and no file
-# left.  A large environment lengthens the exec, when the sweep is forked but
-# not yet in the hands of the code that stops it.
+# A stop signal at any moment up to the sweep's start stops the sweep too:
+# from the script's launch, while Python itself starts, to just after the
+# sweep's start, each run must end by the signal, with no word, no process
+# of its group left running and no file left.  A large environment
+# lengthens the exec, when the sweep is forked but not yet in the hands of
+# the code that stops it.
 started_sweep=$work/started-sweep
 printf '#!/bin/sh\n: >"%s"\nexec sleep 600\n' "$work/sweep.started" >"$started_sweep"
 chmod +x "$started_sweep"

@@ -7,36 +7,28 @@ Usage: signal_moments.py SIGNAL STARTED FOLDER ATTEMPTS SECONDS COMMAND...
 
 The child writes the file STARTED as it starts.  A few runs without a
 signal time that start; the attempts then spread their signals over the
-moments from well before it to just after it, ATTEMPTS of them at most,
-and no more once SECONDS have passed.  The status is the number of runs
-that failed (at most 100); their moments go to standard error.  FOLDER,
-where the command writes, must be left empty by each run.
+moments from the command's own launch to just after the child's start,
+ATTEMPTS of them at most, and no more once SECONDS have passed: in an order
+where the first attempts already cover the whole span, so that a slow
+machine that tries fewer still tries every part of it.  The status is the
+number of runs that failed (at most 100); their moments go to standard
+error.  FOLDER, where the command writes, must be left empty by each run.
 """
 
 import os
-import re
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-# Python puts its own SIGINT handler in place before a script's first line
-# can replace it: a SIGINT then ends the script by that signal, as it must,
-# but with the interpreter's traceback, which no script can prevent.
-BEFORE_THE_FIRST_LINE = re.compile(
-    r'Traceback \(most recent call last\):\n  File "[^"\n]*", line 0, in <module>\n'
-    r'KeyboardInterrupt\n')
-# Earlier still, while the interpreter sets up its own standard streams, a
-# SIGINT aborts its start: status 1 and its fatal error, again before any line
-# of the script.
-DURING_THE_INTERPRETER_START = re.compile(
-    r'Fatal Python error: [a-z_]+: [^\n]*\nPython runtime state: [a-z ]+\n'
-    r'(Traceback \(most recent call last\):\n(  [^\n]*\n)+)?KeyboardInterrupt\n')
 # A stopped command ends at once; this is for two busy processors.
 STOP_SECONDS = 60
-# The moments tried, before and after the child's start as timed.
-EARLIEST, LATEST = 0.025, 0.002
+# The moments tried end this long after the child's start as timed.
+LATEST = 0.002
+# Each attempt's place in the span: the fractional parts of its index times
+# the golden ratio, which stay evenly spread over any first few.
+GOLDEN = (5 ** 0.5 - 1) / 2
 
 
 def launched(command, errors, stdout=subprocess.DEVNULL):
@@ -110,12 +102,9 @@ def attempt(command, signum, delay, errors, folder):
     status = stopped_status(process, faults)
     errors.seek(0)
     written = errors.read()
-    aborted_start = (signum == signal.SIGINT and status == 1
-                     and DURING_THE_INTERPRETER_START.fullmatch(written))
-    if status != -signum and not aborted_start:
+    if status != -signum:
         faults.append(f"status {status}")
-    if written and not aborted_start and not (
-            signum == signal.SIGINT and BEFORE_THE_FIRST_LINE.fullmatch(written)):
+    if written:
         faults.append(f"standard error {written!r}")
     left = os.listdir(folder)
     if left:
@@ -130,13 +119,12 @@ def main():
     command = sys.argv[6:]
     signum = signal.Signals["SIG" + name]
     child_start = start_time(command, started, folder)
-    first = max(0.0, child_start - EARLIEST)
-    step = (child_start + LATEST - first) / int(attempts)
+    span = child_start + LATEST
     deadline = time.monotonic() + float(seconds)
     failed = tried = 0
     with tempfile.TemporaryFile("w+") as errors:
         while tried < int(attempts) and time.monotonic() < deadline:
-            delay = first + tried * step
+            delay = span * (tried * GOLDEN % 1)
             tried += 1
             faults = attempt(command, signum, delay, errors, folder)
             if faults:
