@@ -42,9 +42,9 @@ class discarding_sink final : public text_sink {
 void program_measure(benchmark::State& state, int threads) {
   const std::string count = std::to_string(r_count), shown = std::to_string(points),
                     workers = std::to_string(threads);
-  const std::vector<std::string_view> arguments = {
-      "--from", r_from, "--to", r_to, "--r-count", count, "--points", shown, "--measure",
-      "--threads", workers};
+  const std::vector<std::string_view> arguments = {"--from",    r_from,      "--to",     r_to,
+                                                   "--r-count", count,       "--points", shown,
+                                                   "--measure", "--threads", workers};
   const sweep_options options = *parse_sweep_options(arguments, 1);
   discarding_sink out;
   for (auto _ : state) benchmark::DoNotOptimize(run_sweep(options, out));
@@ -53,8 +53,8 @@ void program_measure(benchmark::State& state, int threads) {
 void module_measure(benchmark::State& state, int threads) {
   const py::object measure = py::module_::import("logistic_map").attr("measure");
   for (auto _ : state) {
-    const py::object records = measure(r_from, r_to, r_count, py::arg("points") = points,
-                                       py::arg("threads") = threads);
+    const py::object records =
+        measure(r_from, r_to, r_count, py::arg("points") = points, py::arg("threads") = threads);
     benchmark::DoNotOptimize(records.ptr());
   }
 }

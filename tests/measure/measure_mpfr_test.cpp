@@ -136,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // period 3, which the fast estimate leaves to a closer one
                     // for their binary64 and their long texts.
                     orbit_case{"2.9999", "0.3", 1000, 1000},
-                    orbit_case{"3.00005", "0.3", 1000, 1000},
-                    orbit_case{"1.0001", "0.3", 0, 3001},
+                    orbit_case{"3.00005", "0.3", 1000, 1000}, orbit_case{"1.0001", "0.3", 0, 3001},
                     orbit_case{"3.8284271247461900976", "0.3", 1000, 3000},
                     // just past the second doubling, closing in slowly
                     orbit_case{"3.4494897427831780982", "0.3", 100000, 2000}));
@@ -159,18 +158,19 @@ TEST(MeasureProductEstimate, HoldsTheExactMean) {
     std::vector<extended_real> points;
   };
   std::vector<points_case> cases;
-  for (const orbit_case& c : {orbit_case{"4", "0.3", 1000, 20001}, orbit_case{"3.9", "0.3", 1000, 4097},
-                              orbit_case{"3.5", "0.3", 1000, 2000},
-                              orbit_case{"-1.9", "0.3", 1000, 3}, orbit_case{"4.5", "0.3", 0, 6},
-                              orbit_case{"2.9999", "0.3", 1000, 1000},
-                              orbit_case{"1", "1e-30", 0, 50}, orbit_case{"2.8", "1e-30", 0, 20}}) {
+  for (const orbit_case& c :
+       {orbit_case{"4", "0.3", 1000, 20001}, orbit_case{"3.9", "0.3", 1000, 4097},
+        orbit_case{"3.5", "0.3", 1000, 2000}, orbit_case{"-1.9", "0.3", 1000, 3},
+        orbit_case{"4.5", "0.3", 0, 6}, orbit_case{"2.9999", "0.3", 1000, 1000},
+        orbit_case{"1", "1e-30", 0, 50}, orbit_case{"2.8", "1e-30", 0, 20}}) {
     cases.push_back({c.r, orbit_points(c.r, c.x0, c.skip, c.points)});
   }
   const auto value = [](const char* text) { return read_whole_real(text).value; };
-  const extended_real just_above_half = make_extended({false, extended_exponent_bias - 1,
-                                                       extended_integer_bit | 1});
-  cases.push_back({"3.7", {value("0"), value("1"), value("-1e-25"), just_above_half, value("1e300"),
-                           make_extended({false, 0, 3}), value("0.75")}});
+  const extended_real just_above_half =
+      make_extended({false, extended_exponent_bias - 1, extended_integer_bit | 1});
+  cases.push_back({"3.7",
+                   {value("0"), value("1"), value("-1e-25"), just_above_half, value("1e300"),
+                    make_extended({false, 0, 3}), value("0.75")}});
   cases.push_back({"-0.001", {value("0.999999999999999999999"), value("1e-4000"), value("-1000")}});
   for (const points_case& c : cases) {
     const extended_real r = read_whole_real(c.r).value;
