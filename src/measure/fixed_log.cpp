@@ -8,32 +8,8 @@ namespace {
 
 constexpr int table_size = 1 << log_table_bits;
 
-struct u128 {
-  std::uint64_t high;
-  std::uint64_t low;
-};
-
 constexpr u128 subtract(u128 a, u128 b) {
   return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
-}
-
-// floor(a b / 2^128).
-constexpr u128 multiply_high(u128 a, u128 b) {
-  const wide_product p00 = multiply_wide(a.low, b.low);
-  const wide_product p01 = multiply_wide(a.low, b.high);
-  const wide_product p10 = multiply_wide(a.high, b.low);
-  const wide_product p11 = multiply_wide(a.high, b.high);
-  std::uint64_t column = p00.high + p01.low;
-  std::uint64_t carry = column < p00.high ? 1 : 0;
-  column += p10.low;
-  carry += column < p10.low ? 1 : 0;
-  std::uint64_t low = p01.high + carry;
-  std::uint64_t carry_up = low < carry ? 1 : 0;
-  low += p10.high;
-  carry_up += low < p10.high ? 1 : 0;
-  low += p11.low;
-  carry_up += low < p11.low ? 1 : 0;
-  return {p11.high + carry_up, low};
 }
 
 // floor(2^127 / n) for a small n.

@@ -22,6 +22,31 @@ struct log_argument {
   std::int32_t exponent;
 };
 
+// A 128-bit unsigned integer, high word first.
+struct u128 {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+// floor(a b / 2^128).
+inline constexpr u128 multiply_high(u128 a, u128 b) {
+  const wide_product p00 = multiply_wide(a.low, b.low);
+  const wide_product p01 = multiply_wide(a.low, b.high);
+  const wide_product p10 = multiply_wide(a.high, b.low);
+  const wide_product p11 = multiply_wide(a.high, b.high);
+  std::uint64_t column = p00.high + p01.low;
+  std::uint64_t carry = column < p00.high ? 1 : 0;
+  column += p10.low;
+  carry += column < p10.low ? 1 : 0;
+  std::uint64_t low = p01.high + carry;
+  std::uint64_t carry_up = low < carry ? 1 : 0;
+  low += p10.high;
+  carry_up += low < p10.high ? 1 : 0;
+  low += p11.low;
+  carry_up += low < p11.low ? 1 : 0;
+  return {p11.high + carry_up, low};
+}
+
 inline constexpr int log_table_bits = 10;
 
 struct log_table {

@@ -12,16 +12,18 @@ namespace {
 
 constexpr std::size_t most_product_words = 384;
 
-// What show(mean) is for the exact mean: by the fast estimate when both
-// ends of its interval agree, else by the precise one, else by bounds from
-// the product of the factors to more and more words; the middle of the
-// last bounds when even those straddle a rounding boundary.
+// What show(mean) is for the exact mean: by the first estimate whose
+// interval's ends agree, the fast one, the product one or the precise one,
+// else by bounds from the product of the factors to more and more words;
+// the middle of the last bounds when even those straddle a rounding
+// boundary.  Every interval holds the exact mean, so whichever settles it
+// shows the same.
 template <class Show>
 auto settled(extended_real r, const orbit_points& points,
              const std::optional<lyapunov_estimate>& fast, Show show,
              decltype(show(bound{})) minus_infinity, decltype(show(bound{})) nan) {
   lyapunov_estimate e{};
-  for (const auto estimate : {fast_estimate, precise_estimate}) {
+  for (const auto estimate : {fast_estimate, product_estimate, precise_estimate}) {
     e = estimate == fast_estimate && fast ? *fast : estimate(r, points);
     if (e.kind == log_kind::minus_infinity) return minus_infinity;
     if (e.kind == log_kind::not_a_number) return nan;

@@ -4,10 +4,11 @@
 // First a fast estimate within 2^-60 of the exact mean: the factors
 // multiplied in the extended format, whose operations round alike on every
 // platform, and the products' logarithms taken exactly at the end.  Only
-// when that leaves the written text in doubt are the logarithms summed one
-// by one in integer arithmetic, exactly, to within 2^-121.  A mean too
-// small for that absolute bound is bounded through the product P of the
-// factors, kept as P - 1 in floating point of more and more words, each
+// when that leaves the written text in doubt are the factors multiplied to
+// 128 bits in integer arithmetic, to within 2^-120, and only when even that
+// does are the logarithms summed one by one, exactly, to within 2^-121.  A
+// mean too small for those absolute bounds is bounded through the product P
+// of the factors, kept as P - 1 in floating point of more and more words, each
 // operation rounded outward.  The text is settled when both ends of an
 // interval around the mean write alike; when even the last straddles a
 // rounding boundary, the exact mean is within about 2^-100 of it,

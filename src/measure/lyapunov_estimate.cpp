@@ -87,6 +87,40 @@ class factor_product {
   bool zero_;
 };
 
+// The product estimate's factors multiplied to 128 bits in integer
+// arithmetic, as m 2^(exponent - 127) with m's top bit set: each
+// multiplication truncated, so the product falls short of the exact one by
+// less than a relative 2^-126 a factor.  Four side by side, so that no
+// chain of dependent multiplications bounds the speed.
+class truncated_products {
+ public:
+  static constexpr std::size_t lanes = 4;
+
+  void multiply(std::size_t lane, const log_argument& y) {
+    product& p = products_[lane];
+    const u128 full = multiply_high(p.m, {y.high, y.low});  // in [2^126, 2^128)
+    const bool top = (full.high >> 63) != 0;
+    p.m = top ? full : u128{full.high << 1 | full.low >> 63, full.low << 1};
+    p.exponent += y.exponent + (top ? 1 : 0);
+  }
+
+  // ln of the product of all the factors, within 4 2^-123 of the product's.
+  [[nodiscard]] wide_fixed log() const {
+    wide_fixed sum;
+    for (const product& p : products_) {
+      sum += the_log_table().log_2.times(p.exponent) + precise_log({p.m.high, p.m.low, 0});
+    }
+    return sum;
+  }
+
+ private:
+  struct product {
+    u128 m{std::uint64_t{1} << 63, 0};
+    std::int64_t exponent = 0;
+  };
+  std::array<product, lanes> products_{};
+};
+
 // ln |r|, or the kind of mean that r or the points make without a sum:
 // NaN for no points, r not finite, or r = 0 with a point that is no number;
 // -inf for r = 0.
@@ -191,4 +225,27 @@ lyapunov_estimate precise_estimate(extended_real r, const orbit_points& points) 
     return true;
   });
   return mean_of(kind, sum, points.size(), log_r, 121);
+}
+
+lyapunov_estimate product_estimate(extended_real r, const orbit_points& points) {
+  wide_fixed log_r;
+  log_kind kind = log_of_r(r, points, log_r);
+  if (kind != log_kind::finite) return {kind, {}, {}};
+  truncated_products product;
+  std::size_t lane = 0;
+  points.for_each([&](const extended_real& x) {
+    log_argument y{};
+    const log_kind point_kind = derivative_factor(x, y);
+    if (point_kind == log_kind::finite) [[likely]] {
+      product.multiply(lane, y);
+      lane = (lane + 1) % truncated_products::lanes;
+    } else {
+      kind = worse(kind, point_kind);
+    }
+    return true;
+  });
+  // Each factor within a relative 2^-125.9 (its own 128 bits and the
+  // product's truncation), each lane's logarithm within 2^-123, ln |r| too:
+  // the mean within 2^-120.
+  return mean_of(kind, product.log(), points.size(), log_r, 120);
 }

@@ -1,7 +1,8 @@
-// Two estimates of the exponent, the mean of ln |r (1 - 2 x)| over the
-// points: a fast one within 2^-60 of the exact mean, from the factors
-// multiplied in the extended format, and a precise one within 2^-121, from
-// each point's logarithm summed exactly in integer arithmetic.
+// Estimates of the exponent, the mean of ln |r (1 - 2 x)| over the points:
+// a fast one within 2^-60 of the exact mean, from the factors multiplied in
+// the extended format; a product one within 2^-120, from the factors
+// multiplied to 128 bits in integer arithmetic; and a precise one within
+// 2^-121, from each point's logarithm summed exactly in integer arithmetic.
 #pragma once
 
 #include <algorithm>
@@ -49,6 +50,10 @@ class fast_sums {
   bool not_finite_ = false;
 };
 lyapunov_estimate precise_estimate(extended_real r, const orbit_points& points);
+// Within 2^-120, from the product of the factors' 128 bits in integer
+// arithmetic: about as close as the precise estimate, at a few
+// multiplications a point rather than a logarithm.
+lyapunov_estimate product_estimate(extended_real r, const orbit_points& points);
 
 // The exponent's fast sums fed in whole chunks, whatever runs the points
 // come in.

@@ -114,6 +114,10 @@ py::tuple sweep_arrays(const sweep_options& options) {
 
 py::array measure_array(const sweep_options& options) {
   const py::ssize_t count = options.grid.size();
+  // Each r as its orbit took it, on the threads: read again from its text
+  // after them, the grid would be a part of the work no thread shares.
+  py::array_t<long double> r_values(count);
+  long double* const rs = r_values.mutable_data();
   py::array_t<std::int32_t> period(count);
   py::array_t<std::int32_t> cycle(count);
   py::array_t<long double> multiplier(count);
@@ -124,6 +128,7 @@ py::array measure_array(const sweep_options& options) {
   double* const exponents = lyapunov.mutable_data();
   const auto record = [&](std::int32_t i, extended_real r, std::span<const extended_real> points) {
     const orbit_measures measures = measure_orbit(r, points);
+    rs[i] = numpy_longdouble(r);
     periods[i] = measures.period;
     cycles[i] = measures.cycle;
     multipliers[i] = numpy_longdouble(measures.multiplier);
@@ -160,7 +165,7 @@ py::array measure_array(const sweep_options& options) {
   fields.append(py::make_tuple("multiplier", numpy.attr("longdouble")));
   fields.append(py::make_tuple("lyapunov", numpy.attr("float64")));
   py::array records = numpy.attr("empty")(count, py::arg("dtype") = fields);
-  records[py::str("r")] = grid_values(options);
+  records[py::str("r")] = r_values;
   records[py::str("period")] = period;
   records[py::str("cycle")] = cycle;
   records[py::str("multiplier")] = multiplier;

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "measure/attracting_cycle.h"
 #include "measure/fixed_log.h"
 #include "measure/lyapunov.h"
+#include "measure/lyapunov_estimate.h"
 #include "measure/measure.h"
 #include "measure/wide_fixed.h"
 #include "support/test_support.h"
@@ -128,8 +131,71 @@ INSTANTIATE_TEST_SUITE_P(
                     orbit_case{"4.5", "0.3", 0, 6},         // beyond 4, before the escape
                     orbit_case{"1", "0.3", 0, 50},          // converging to 0 slowly
                     orbit_case{"2.8", "1e-30", 0, 20},      // 1 - 2x beyond 64 bits
+                    // Means of 10^-3 to 10^-4 next to the first doubling, at the
+                    // fixed point closing in slowly and just past the fold of
+                    // period 3, which the fast estimate leaves to a closer one
+                    // for their binary64 and their long texts.
+                    orbit_case{"2.9999", "0.3", 1000, 1000},
+                    orbit_case{"3.00005", "0.3", 1000, 1000}, orbit_case{"1.0001", "0.3", 0, 3001},
+                    orbit_case{"3.8284271247461900976", "0.3", 1000, 3000},
                     // just past the second doubling, closing in slowly
                     orbit_case{"3.4494897427831780982", "0.3", 100000, 2000}));
+
+// The class, which the test's own orbit_points function hides.
+using held_points = class orbit_points;
+
+lyapunov_estimate product_estimate_of(extended_real r, const std::vector<extended_real>& points) {
+  return product_estimate(r, held_points(std::span<const extended_real>(points)));
+}
+
+// The product estimate's interval holds the exact mean: orbits of every
+// kind, and points whose factors lie at the edges of the format, 1 - 2x
+// beyond 64 bits, near 0, far above 1 or subnormal, in counts that leave
+// the products' lanes uneven.
+TEST(MeasureProductEstimate, HoldsTheExactMean) {
+  struct points_case {
+    std::string r;
+    std::vector<extended_real> points;
+  };
+  std::vector<points_case> cases;
+  for (const orbit_case& c :
+       {orbit_case{"4", "0.3", 1000, 20001}, orbit_case{"3.9", "0.3", 1000, 4097},
+        orbit_case{"3.5", "0.3", 1000, 2000}, orbit_case{"-1.9", "0.3", 1000, 3},
+        orbit_case{"4.5", "0.3", 0, 6}, orbit_case{"2.9999", "0.3", 1000, 1000},
+        orbit_case{"1", "1e-30", 0, 50}, orbit_case{"2.8", "1e-30", 0, 20}}) {
+    cases.push_back({c.r, orbit_points(c.r, c.x0, c.skip, c.points)});
+  }
+  const auto value = [](const char* text) { return read_whole_real(text).value; };
+  const extended_real just_above_half =
+      make_extended({false, extended_exponent_bias - 1, extended_integer_bit | 1});
+  cases.push_back({"3.7",
+                   {value("0"), value("1"), value("-1e-25"), just_above_half, value("1e300"),
+                    make_extended({false, 0, 3}), value("0.75")}});
+  cases.push_back({"-0.001", {value("0.999999999999999999999"), value("1e-4000"), value("-1000")}});
+  for (const points_case& c : cases) {
+    const extended_real r = read_whole_real(c.r).value;
+    const lyapunov_estimate e = product_estimate_of(r, c.points);
+    ASSERT_EQ(log_kind::finite, e.kind) << c.r;
+    // 1 - 2x exact for the smallest x.
+    long below = 0;
+    for (const extended_real x : c.points) {
+      below = std::max<long>(below, extended_exponent_bias - fields_of(x).biased_exponent);
+    }
+    mpfr_number exact(reference_bits + 64 + below), got(reference_bits + 64 + below), bound;
+    reference_mean(exact.get(), r, c.points);
+    set_wide(got.get(), e.mean);
+    mpfr_sub(got.get(), got.get(), exact.get(), MPFR_RNDN);
+    mpfr_abs(got.get(), got.get(), MPFR_RNDN);
+    set_wide(bound.get(), e.error);
+    EXPECT_LE(mpfr_cmp(got.get(), bound.get()), 0) << "r = " << c.r << ", " << c.points.size();
+  }
+  // A point exactly 1/2 is ln 0, a point not finite no number, whatever else.
+  EXPECT_EQ(log_kind::minus_infinity,
+            product_estimate_of(value("3"), {value("0.3"), value("0.5")}).kind);
+  EXPECT_EQ(log_kind::not_a_number,
+            product_estimate_of(value("3"), {value("0.5"), extended_infinity(false)}).kind);
+  EXPECT_EQ(log_kind::not_a_number, product_estimate_of(value("3"), {}).kind);
+}
 
 TEST(MeasureLyapunov, SpecialValuesAreMinusInfinityNanAndZero) {
   const extended_real half = read_whole_real("0.5").value;

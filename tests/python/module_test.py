@@ -203,6 +203,91 @@ def test_measure_is_the_sweeps_measure(arguments):
     assert {int(p) for p in records["period"]} != {0}
 
 
+def binary64_of(text):
+    """The binary64 nearest the exact value whose 21 significant digits the
+    sweep writes; None where a tie of binary64 lies within half a unit of
+    the last digit, so that the digits do not tell which."""
+    if text.endswith("nan"):
+        return math.nan
+    if text.endswith("inf"):
+        return -math.inf if text.startswith("-") else math.inf
+    exact = fractions.Fraction(text)
+    if exact == 0:
+        return -0.0 if text.startswith("-") else 0.0
+    half_unit = fractions.Fraction(10) ** decimal.Decimal(text).as_tuple().exponent / 2
+    low, high = float(exact - half_unit), float(exact + half_unit)
+    # A zero below the least binary64 keeps the exact value's sign.
+    low, high = (math.copysign(v, exact) if v == 0 else v for v in (low, high))
+    return low if low == high else None
+
+
+def same_binary64(a, b):
+    """The same value, the sign of a zero included."""
+    return (a, math.copysign(1, a)) == (b, math.copysign(1, b))
+
+
+def reference_exponent(r, points):
+    """The binary64 nearest the mean of ln |r (1 - 2 x)| over the points,
+    each taken as the exact fraction it is, from decimal's correctly rounded
+    logarithms at a precision that keeps every digit of 1 - 2 x."""
+    values = [fractions.Fraction(*x.as_integer_ratio()) for x in points]
+    if fractions.Fraction(1, 2) in values:
+        return -math.inf
+    smallest = min((abs(v) for v in values if v != 0), default=fractions.Fraction(1))
+    places = max(0, -math.floor(math.log10(smallest.numerator) - math.log10(smallest.denominator)))
+    context = decimal.Context(prec=60 + 2 * places)
+    def exact(v):
+        return context.divide(decimal.Decimal(v.numerator), decimal.Decimal(v.denominator))
+    r_value = abs(fractions.Fraction(*r.as_integer_ratio()))
+    total = context.multiply(context.ln(exact(r_value)), len(values))
+    for v in values:
+        total = context.add(total, context.ln(exact(abs(1 - 2 * v))))
+    return float(context.divide(total, len(values)))
+
+
+# Grids where the exponent's binary64 is hardest to settle and the cycle to
+# find: means of 10^-3 at the first doubling (the fixed point closing in
+# slowly on either side), next to the second doubling and the fold of
+# period 3, r near 1 closing in on 0, the +-x0 orbit of r = -1 whose mean
+# is -2 x0^2, a chaotic run, ln 0 at r = 2 from 1/2, an orbit that escapes,
+# and a mean of exactly 0.
+@pytest.mark.parametrize("arguments", [
+    dict(r_from="2.9999", r_to="3.0001", r_count=5, skip=1000, points=1000),
+    dict(r_from="3.4494", r_to="3.4496", r_count=5, skip=1000, points=1000),
+    dict(r_from="3.8284", r_to="3.8285", r_count=5, skip=1000, points=3000),
+    dict(r_from="1", r_to="1.0001", r_count=3, x0="0.3", skip=0, points=3001),
+    dict(r_from="-1", r_to="-1", r_count=1, x0="1e-20", skip=0, points=1000),
+    dict(r_from="-1", r_to="-1", r_count=1, x0="1e-300", skip=0, points=1000),
+    dict(r_from="1", r_to="1", r_count=1, x0="1e-30", skip=0, points=50),
+    dict(r_from="3.99", r_to="4", r_count=3, skip=1000, points=5000),
+    dict(r_from="2", r_to="4.5", r_count=2, x0="0.5", skip=0, points=10),
+    dict(r_from="1", r_to="1", r_count=1, x0="0", skip=0, points=10),
+])
+def test_measure_is_the_sweeps_to_every_bit(arguments):
+    records = logistic_map.measure(**arguments, threads=2)
+    option = ["--from", arguments["r_from"], "--to", arguments["r_to"], "--r-count",
+              arguments["r_count"], "--x0", arguments.get("x0", "0.3"), "--skip",
+              arguments["skip"], "--points", arguments["points"], "--measure", "--digits", 21]
+    rows = sweep_rows(*option)
+    assert len(records) == len(rows)
+    for record, row in zip(records, rows):
+        assert (int(record["period"]), int(record["cycle"])) == (int(row[4]), int(row[5])), row
+        assert_same_value(record["multiplier"], row[7])
+        expected = binary64_of(row[6])
+        assert expected is not None, row
+        exponent = float(record["lyapunov"])
+        if math.isnan(expected):
+            assert math.isnan(exponent), row
+            continue
+        assert same_binary64(exponent, expected), row
+        period = int(record["period"])
+        points = logistic_map.orbit(record["r"], x0=arguments.get("x0", "0.3"),
+                                    skip=arguments["skip"], points=arguments["points"])
+        if period > 0:
+            points = points[:len(points) // period * period]
+        assert same_binary64(exponent, reference_exponent(record["r"], points)), row
+
+
 @pytest.mark.parametrize("cells, window, option", [
     ((30, 20), {}, ["--density", "30x20"]),
     ("40x25", {"x_from": "0.3", "x_to": 0.9}, ["--density", "40x25", "--x-from", "0.3",
