@@ -28,16 +28,15 @@ class scan_state {
   void look_at(std::size_t n, const extended_real& x) {
     if (cycle_ == 0 && n > 0 && identical_in_memory(x, first_)) cycle_ = static_cast<int>(n);
   }
-  // The points seen, in order, once looked at.
-  void keep(std::span<const extended_real> points) {
-    tail_.insert(tail_.end(), points.begin(), points.end());
-    if (tail_.size() > 2 * approach_tail_points) {
-      tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(approach_tail_points));
-    }
+  // The points seen, in order, from x(n) on, once looked at.  Only those
+  // among the last of all are copied: a copy of every chunk cost more than
+  // a step of the orbit.
+  void keep(std::size_t n, std::span<const extended_real> points) {
+    const std::size_t tail_from = count_ - std::min(count_, approach_tail_points);
+    const std::size_t skipped = std::min(points.size(), tail_from - std::min(tail_from, n));
+    tail_.insert(tail_.end(), points.begin() + static_cast<std::ptrdiff_t>(skipped), points.end());
   }
-  [[nodiscard]] std::span<const extended_real> tail() const {
-    return std::span(tail_).last(std::min(tail_.size(), approach_tail_points));
-  }
+  [[nodiscard]] std::span<const extended_real> tail() const { return tail_; }
 
  private:
   extended_real first_;
@@ -49,10 +48,24 @@ class scan_state {
 
 // Each point of points, from x(n) on, looked at where it must be.
 void look_at_each(scan_state& state, std::size_t n, std::span<const extended_real> points) {
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (!state.screen().finite() || state.screen().may_return(points[i]))
-      state.look_at(n + i, points[i]);
+  for (std::size_t i = state.screen().next_to_look_at(points, 0); i < points.size();
+       i = state.screen().next_to_look_at(points, i + 1)) {
+    state.look_at(n + i, points[i]);
   }
+}
+
+// The points that follow the ring's from slot on, the ring read round and
+// round; the slot after them.
+std::size_t repeat_ring(std::span<const extended_real> ring, std::size_t slot,
+                        std::span<extended_real> points) {
+  for (std::size_t done = 0; done < points.size();) {
+    const std::size_t taken = std::min(ring.size() - slot, points.size() - done);
+    std::copy_n(ring.begin() + static_cast<std::ptrdiff_t>(slot), taken,
+                points.begin() + static_cast<std::ptrdiff_t>(done));
+    done += taken;
+    slot = slot + taken == ring.size() ? 0 : slot + taken;
+  }
+  return slot;
 }
 
 // Whether x(k) and x(k + p) are a settled pair for every k + p < count, as
@@ -87,26 +100,43 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
   // Short runs first: most candidates fail within a few points.
   std::size_t run = 64;
   std::size_t slot = p == 1 ? 0 : 1;
+  // Once x(m) is x(m - p) in all 80 bits, every later point is the ring's
+  // point p before it: the orbit is not run on, and no pair needs a check.
+  bool repeating = false;
   for (std::size_t k = 1; k + p < state.count();
        run = std::min(run * 2, orbit_points::chunk_points)) {
-    later_points.resize(std::min(run, state.count() - p - k));
-    later.fill(later_points);
-    if (!ring) {
-      earlier_points.resize(later_points.size());
-      earlier.fill(earlier_points);
-    }
-    for (std::size_t i = 0; i < later_points.size(); ++i) {
-      const extended_real& x = later_points[i];
-      if (ring) {
-        if (!settled_pair(last_p[slot], x)) return false;
-        last_p[slot] = x;
-        slot = slot + 1 == p ? 0 : slot + 1;
-      } else if (!settled_pair(earlier_points[i], x)) {
-        return false;
+    // Once the runs are long, or the points copies, they end where the
+    // sums' chunks end, so that the sums need no copy of their own.
+    const std::size_t wanted = turns && (repeating || run == orbit_points::chunk_points)
+                                   ? orbit_points::chunk_points - turns->pending()
+                                   : run;
+    later_points.resize(std::min(wanted, state.count() - p - k));
+    if (repeating) {
+      slot = repeat_ring(last_p, slot, later_points);
+    } else {
+      later.fill(later_points);
+      if (!ring) {
+        earlier_points.resize(later_points.size());
+        earlier.fill(earlier_points);
       }
+      for (std::size_t i = 0; i < later_points.size(); ++i) {
+        const extended_real& x = later_points[i];
+        if (ring) {
+          if (identical_in_memory(last_p[slot], x)) {
+            repeating = true;
+          } else if (!settled_pair(last_p[slot], x)) {
+            return false;
+          }
+          last_p[slot] = x;
+          slot = slot + 1 == p ? 0 : slot + 1;
+        } else if (!settled_pair(earlier_points[i], x)) {
+          return false;
+        }
+      }
+      // A point after the repetition is one already looked at.
+      look_at_each(seen, p + k, later_points);
     }
-    look_at_each(seen, p + k, later_points);
-    seen.keep(later_points);
+    seen.keep(p + k, later_points);
     if (turns) {
       const std::size_t turns_end = state.count() / p * p;
       const std::size_t fed = std::min(later_points.size(), turns_end - std::min(turns_end, p + k));
@@ -144,12 +174,12 @@ orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
     const std::size_t room = std::min(head_points - head.size(), chunk.size());
     head.insert(head.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(room));
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < chunk.size(); ++i) {
+    for (std::size_t i = state.screen().next_to_look_at(chunk, 0); i < chunk.size();
+         i = state.screen().next_to_look_at(chunk, i + 1)) {
       const extended_real& x = chunk[i];
-      if (state.screen().finite() && !state.screen().may_return(x)) continue;
       state.look_at(n + i, x);
       if (n + i == 0 || n + i > count / 2 || !state.screen().may_return(x)) continue;
-      state.keep(chunk.subspan(kept, i + 1 - kept));
+      state.keep(n + kept, chunk.subspan(kept, i + 1 - kept));
       kept = i + 1;
       turn_sums = sums;
       turn_sums->feed(chunk.first(std::min(i + 1, count / (n + i) * (n + i) - n)));
@@ -158,7 +188,7 @@ orbit_scan scan_orbit(extended_real r, extended_real first, std::size_t count,
         return false;
       }
     }
-    state.keep(chunk.subspan(kept));
+    state.keep(n + kept, chunk.subspan(kept));
     sums.feed(chunk);
     n += chunk.size();
     return true;
