@@ -54,19 +54,57 @@ void look_at_each(scan_state& state, std::size_t n, std::span<const extended_rea
   }
 }
 
-// The points that follow the ring's from slot on, the ring read round and
-// round; the slot after them.
-std::size_t repeat_ring(std::span<const extended_real> ring, std::size_t slot,
-                        std::span<extended_real> points) {
-  for (std::size_t done = 0; done < points.size();) {
-    const std::size_t taken = std::min(ring.size() - slot, points.size() - done);
-    std::copy_n(ring.begin() + static_cast<std::ptrdiff_t>(slot), taken,
-                points.begin() + static_cast<std::ptrdiff_t>(done));
-    done += taken;
-    slot = slot + taken == ring.size() ? 0 : slot + taken;
+// Where the orbit repeats itself in all 80 bits: once x(m) is x(m - c),
+// each later point is the one c before it, a step depending on nothing but
+// the value before it.  Brent's search: x(m) against a reference point,
+// which moves on to x(m) each time m has gone twice as far past it, so that
+// the repetition is seen within a few turns of c of the orbit's reaching it.
+class repetition {
+ public:
+  repetition(std::size_t n, const extended_real& x) : reference_(n), reference_point_(x) {}
+
+  // Looks at x(m), the points in order from the reference's next on, until
+  // the repetition is seen; from then on a turn of c points x(m), ... is
+  // held, where c is at most most_points.
+  void look_at(extended_real r, std::size_t m, const extended_real& x, std::size_t most_points) {
+    if (seen_) return;
+    if (identical_in_memory(x, reference_point_)) {
+      seen_ = true;
+      const std::size_t c = m - reference_;
+      if (c > most_points) return;
+      from_ = m;
+      turn_.resize(c);
+      logistic_orbit(r, x, 0).fill(turn_);
+      return;
+    }
+    if (m - reference_ == step_) {
+      reference_ = m;
+      reference_point_ = x;
+      step_ *= 2;
+    }
   }
-  return slot;
-}
+  // Whether the turn is held and every point from x(n) on is one of it.
+  [[nodiscard]] bool covers(std::size_t n) const { return !turn_.empty() && n >= from_; }
+  // The points from x(n) on, n covered.
+  void copy(std::size_t n, std::span<extended_real> points) const {
+    std::size_t slot = (n - from_) % turn_.size();
+    for (std::size_t done = 0; done < points.size();) {
+      const std::size_t taken = std::min(turn_.size() - slot, points.size() - done);
+      std::copy_n(turn_.begin() + static_cast<std::ptrdiff_t>(slot), taken,
+                  points.begin() + static_cast<std::ptrdiff_t>(done));
+      done += taken;
+      slot = 0;
+    }
+  }
+
+ private:
+  std::size_t reference_;
+  extended_real reference_point_;
+  std::size_t step_ = 1;
+  bool seen_ = false;
+  std::size_t from_ = 0;
+  std::vector<extended_real> turn_;
+};
 
 // Whether x(k) and x(k + p) are a settled pair for every k + p < count, as
 // attractor_period asks, from x(p) = at_p: x(k) from the held head where p
@@ -75,6 +113,12 @@ std::size_t repeat_ring(std::span<const extended_real> ring, std::size_t slot,
 // The sums are fed the points that follow on x(p), up to whole turns of p
 // (floor(count / p) p points in all, which every divisor's turns reach);
 // the points beyond them, fewer than p, are kept in rest.
+//
+// Once the orbit repeats itself with a turn of c points, as a settled cycle
+// mostly does within a few turns, its pairs repeat too: when those from the
+// repetition's start to c later have been checked, the rest of the orbit is
+// copied from the turn, neither run on nor checked nor looked at again
+// (each of its points is one already looked at).
 bool periodic_from(extended_real r, const std::vector<extended_real>& head, std::size_t p,
                    const extended_real& at_p, scan_state& state, std::optional<chunked_sums>& sums,
                    std::vector<extended_real>& rest) {
@@ -97,22 +141,24 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
   } else {
     last_p.front() = at_p;
   }
+  // A turn held no longer than the head.
+  repetition repeats(p, at_p);
   // Short runs first: most candidates fail within a few points.
   std::size_t run = 64;
   std::size_t slot = p == 1 ? 0 : 1;
-  // Once x(m) is x(m - p) in all 80 bits, every later point is the ring's
-  // point p before it: the orbit is not run on, and no pair needs a check.
-  bool repeating = false;
   for (std::size_t k = 1; k + p < state.count();
        run = std::min(run * 2, orbit_points::chunk_points)) {
+    // The pairs from the repetition's start to c later are checked once
+    // the first of the run's pairs, x(k) with x(p + k), is past it.
+    const bool copied = repeats.covers(k);
     // Once the runs are long, or the points copies, they end where the
     // sums' chunks end, so that the sums need no copy of their own.
-    const std::size_t wanted = turns && (repeating || run == orbit_points::chunk_points)
+    const std::size_t wanted = turns && (copied || run == orbit_points::chunk_points)
                                    ? orbit_points::chunk_points - turns->pending()
                                    : run;
     later_points.resize(std::min(wanted, state.count() - p - k));
-    if (repeating) {
-      slot = repeat_ring(last_p, slot, later_points);
+    if (copied) {
+      repeats.copy(p + k, later_points);
     } else {
       later.fill(later_points);
       if (!ring) {
@@ -122,18 +168,14 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
       for (std::size_t i = 0; i < later_points.size(); ++i) {
         const extended_real& x = later_points[i];
         if (ring) {
-          if (identical_in_memory(last_p[slot], x)) {
-            repeating = true;
-          } else if (!settled_pair(last_p[slot], x)) {
-            return false;
-          }
+          if (!settled_pair(last_p[slot], x)) return false;
           last_p[slot] = x;
           slot = slot + 1 == p ? 0 : slot + 1;
         } else if (!settled_pair(earlier_points[i], x)) {
           return false;
         }
+        repeats.look_at(r, p + k + i, x, head.size());
       }
-      // A point after the repetition is one already looked at.
       look_at_each(seen, p + k, later_points);
     }
     seen.keep(p + k, later_points);
@@ -148,11 +190,17 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
   sums = std::move(turns);
   rest.clear();
   if (sums) {
-    // The last p points, in order, of which the rest is the end.
-    std::vector<extended_real> last(last_p.begin() + static_cast<std::ptrdiff_t>(slot),
-                                    last_p.end());
-    last.insert(last.end(), last_p.begin(), last_p.begin() + static_cast<std::ptrdiff_t>(slot));
-    rest.assign(last.end() - static_cast<std::ptrdiff_t>(state.count() % p), last.end());
+    const std::size_t rest_from = state.count() / p * p;
+    rest.resize(state.count() - rest_from);
+    if (repeats.covers(rest_from)) {
+      repeats.copy(rest_from, rest);
+    } else {
+      // The last p points, in order, of which the rest is the end.
+      std::vector<extended_real> last(last_p.begin() + static_cast<std::ptrdiff_t>(slot),
+                                      last_p.end());
+      last.insert(last.end(), last_p.begin(), last_p.begin() + static_cast<std::ptrdiff_t>(slot));
+      std::copy(last.end() - static_cast<std::ptrdiff_t>(rest.size()), last.end(), rest.begin());
+    }
   }
   return true;
 }
