@@ -141,8 +141,10 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
   } else {
     last_p.front() = at_p;
   }
-  // A turn held no longer than the head.
+  // A turn held no longer than the head, nor than a chunk: at most 64 KiB
+  // beside the head and the ring.
   repetition repeats(p, at_p);
+  const std::size_t most_turn_points = std::min(head.size(), orbit_points::chunk_points);
   // Short runs first: most candidates fail within a few points.
   std::size_t run = 64;
   std::size_t slot = p == 1 ? 0 : 1;
@@ -174,7 +176,7 @@ bool periodic_from(extended_real r, const std::vector<extended_real>& head, std:
         } else if (!settled_pair(earlier_points[i], x)) {
           return false;
         }
-        repeats.look_at(r, p + k + i, x, head.size());
+        repeats.look_at(r, p + k + i, x, most_turn_points);
       }
       look_at_each(seen, p + k, later_points);
     }
