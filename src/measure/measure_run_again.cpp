@@ -29,8 +29,8 @@ class scan_state {
     if (cycle_ == 0 && n > 0 && identical_in_memory(x, first_)) cycle_ = static_cast<int>(n);
   }
   // The points seen, in order, from x(n) on, once looked at.  Only those
-  // among the last of all are copied: a copy of every chunk cost more than
-  // a step of the orbit.
+  // among the last of all are copied: copying every chunk and dropping all
+  // but its end cost a tenth of a step a point.
   void keep(std::size_t n, std::span<const extended_real> points) {
     const std::size_t tail_from = count_ - std::min(count_, approach_tail_points);
     const std::size_t skipped = std::min(points.size(), tail_from - std::min(tail_from, n));
