@@ -262,10 +262,12 @@ void register_benchmarks() {
   // Each r alone, to tell the periodic r's costs from the chaotic ones'.
   for (const char* const& r : long_orbit_r) {
     const std::span<const char* const> one(&r, 1);
-    benchmark::RegisterBenchmark((std::string("long_each/") + r + "/orbit").c_str(), long_orbits, one)
+    benchmark::RegisterBenchmark((std::string("long_each/") + r + "/orbit").c_str(), long_orbits,
+                                 one)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("long_each/") + r + "/orbit_measured_run_again").c_str(),
-                                 long_orbits_measured, one)
+    benchmark::RegisterBenchmark(
+        (std::string("long_each/") + r + "/orbit_measured_run_again").c_str(), long_orbits_measured,
+        one)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("density/textbook_loop", textbook_density)
