@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,11 +91,11 @@ void measure_orbits(benchmark::State& state) {
 const char* const long_orbit_r[] = {"3.5", "3.83", "3.9", "3.99"};
 constexpr std::int32_t long_points = 1000000;
 
-void long_orbits(benchmark::State& state) {
+void long_orbits(benchmark::State& state, std::span<const char* const> rs) {
   const extended_real x0 = read_whole_real("0.3").value;
   std::vector<extended_real> block(block_size);
   for (auto _ : state) {
-    for (const char* r : long_orbit_r) {
+    for (const char* r : rs) {
       logistic_orbit orbit(read_whole_real(r).value, x0, skip);
       for (std::int32_t done = 0; done < long_points; done += block_size) {
         orbit.fill(block);
@@ -103,22 +104,22 @@ void long_orbits(benchmark::State& state) {
       }
     }
   }
-  set_time_per_step(state, std::int64_t{std::size(long_orbit_r)} * (skip + long_points));
+  set_time_per_step(state, std::int64_t(rs.size()) * (skip + long_points));
 }
 
 // Their measures as --measure takes them from a long orbit: run again for
 // each pass rather than held, the row's texts written.
-void long_orbits_measured(benchmark::State& state) {
+void long_orbits_measured(benchmark::State& state, std::span<const char* const> rs) {
   const extended_real x0 = read_whole_real("0.3").value;
   for (auto _ : state) {
-    for (const char* r : long_orbit_r) {
+    for (const char* r : rs) {
       const logistic_orbit orbit(read_whole_real(r).value, x0, skip);
       const orbit_measures measures = measure_orbit_run_again(orbit.r(), orbit.next(), long_points);
       benchmark::DoNotOptimize(measures.lyapunov_text(0));
       benchmark::DoNotOptimize(measures.multiplier_text(0));
     }
   }
-  set_time_per_step(state, std::int64_t{std::size(long_orbit_r)} * (skip + long_points));
+  set_time_per_step(state, std::int64_t(rs.size()) * (skip + long_points));
 }
 
 // The same number of steps from the same r values, each r one call.
@@ -253,9 +254,22 @@ void register_benchmarks() {
   benchmark::RegisterBenchmark("step/sweep_orbit", sweep_orbits)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("step/sweep_orbit_measured", measure_orbits)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("long/orbit", long_orbits)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("long/orbit_measured_run_again", long_orbits_measured)
+  benchmark::RegisterBenchmark("long/orbit", long_orbits, std::span(long_orbit_r))
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("long/orbit_measured_run_again", long_orbits_measured,
+                               std::span(long_orbit_r))
+      ->Unit(benchmark::kMillisecond);
+  // Each r alone, to tell the periodic r's costs from the chaotic ones'.
+  for (const char* const& r : long_orbit_r) {
+    const std::span<const char* const> one(&r, 1);
+    benchmark::RegisterBenchmark((std::string("long_each/") + r + "/orbit").c_str(), long_orbits,
+                                 one)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        (std::string("long_each/") + r + "/orbit_measured_run_again").c_str(), long_orbits_measured,
+        one)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RegisterBenchmark("density/textbook_loop", textbook_density)
       ->Unit(benchmark::kMillisecond);
   // The frames are counted on worker threads: real time.

@@ -76,6 +76,8 @@ class chunked_sums {
       }
     }
   }
+  // The points fed since the last whole chunk.
+  [[nodiscard]] std::size_t pending() const { return buffer_.size(); }
   [[nodiscard]] fast_sums finished() const {
     fast_sums sums = sums_;
     if (!buffer_.empty()) sums.add(buffer_);

@@ -106,8 +106,12 @@ period_screen::period_screen(const extended_real& first) {
   const extended_real magnitude = make_extended({false, f.biased_exponent, f.significand});
   const extended_real margin =
       f.biased_exponent >= extended_exponent_bias ? magnitude * scale : scale;
-  low_ = order_key(fields_of(first - margin));
-  high_ = order_key(fields_of(first - -margin));
+  // The keys are ordered as the values, so the low bound's is at most the
+  // high one's.
+  const std::int64_t low = order_key(fields_of(first - margin));
+  const std::int64_t high = order_key(fields_of(first - -margin));
+  low_ = static_cast<std::uint64_t>(low);
+  width_ = static_cast<std::uint64_t>(high) - low_;
 }
 
 bool settled_pair(const extended_real& a, const extended_real& b) {

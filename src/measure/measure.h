@@ -3,6 +3,7 @@
 // its Lyapunov exponent, each the same on every platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,12 +49,29 @@ int attractor_period(std::span<const extended_real> points);
 class period_screen {
  public:
   explicit period_screen(const extended_real& first);
-  // False for every x when x(0) is not finite.
+  // False for every x when x(0) is not finite.  One unsigned comparison of
+  // the key's distance above the low bound: a chaotic orbit falls on either
+  // side of x(0) at random, and a branch on each side was mispredicted
+  // about every other point.
   [[nodiscard]] bool may_return(const extended_real& x) const {
-    const std::int64_t key = order_key(fields_in_memory(x));
-    return key >= low_ && key <= high_;
+    const auto key = static_cast<std::uint64_t>(order_key(fields_in_memory(x)));
+    return key - low_ <= width_;
   }
   [[nodiscard]] bool finite() const { return finite_; }
+  // The index of the first of points from `from` on that a scan must look
+  // at, one the screen lets through or any when x(0) is not finite;
+  // points.size() when there is none.  The bounds stay in registers across
+  // the points a chaotic orbit mostly has turned away.
+  [[nodiscard]] std::size_t next_to_look_at(std::span<const extended_real> points,
+                                            std::size_t from) const {
+    if (!finite_) return from;
+    const std::uint64_t low = low_, width = width_;
+    while (from < points.size() &&
+           static_cast<std::uint64_t>(order_key(fields_in_memory(points[from]))) - low > width) {
+      ++from;
+    }
+    return from;
+  }
 
   // A key that orders finite values as they are ordered, from their sign,
   // exponent and leading 48 significand bits: a value within the tolerance
@@ -66,8 +84,9 @@ class period_screen {
 
  private:
   bool finite_ = false;
-  std::int64_t low_ = 1;
-  std::int64_t high_ = 0;
+  // No key is the least 64-bit integer: not finite, no x is let through.
+  std::uint64_t low_ = std::uint64_t{1} << 63;
+  std::uint64_t width_ = 0;
 };
 // x(k) and x(k + p) as close as a period p needs them.
 bool settled_pair(const extended_real& a, const extended_real& b);

@@ -136,7 +136,9 @@ class MeasureRunAgain : public testing::TestWithParam<run_again_case> {};
 // Measured without holding the orbit, run again for each pass, the measures
 // are those of the orbit held whole, bit for bit, whichever way a candidate
 // period is checked: against the held head (up to 2^16 points), a ring of
-// the last p points, or the orbit run again beside.
+// the last p points, or the orbit run again beside; and whether the turn
+// the orbit repeats fits in the head, so that the rest is copied from it,
+// or not.
 TEST_P(MeasureRunAgain, GivesTheMeasuresOfTheHeldOrbit) {
   const run_again_case& c = GetParam();
   const extended_real r = read_whole_real(c.r).value;
@@ -174,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         run_again_case{"3.5", "0.3", 1000, 70000}, run_again_case{"3.83", "0.3", 1000, 70001},
         run_again_case{"-1.5", "0.3", 1000, 9000}, run_again_case{"3.9", "0.3", 1000, 70000},
         run_again_case{"3.7", "0.3", 0, 4097},
+        // Orbits that repeat themselves in all 80 bits with a turn of 2p
+        // points, one from the start and one only after 517 points, whole
+        // turns and one point more: read round the turn, not run on.
+        run_again_case{"2.8", "0.3", 1000, 70000}, run_again_case{"3.44", "0.3", 1100, 70001},
         // Right after a doubling, closing in slowly; below the fold of the
         // 3-cycle, intermittent; the period skip.
         run_again_case{"3.569691610801396714288269", "0.3", 100000, 20000},
