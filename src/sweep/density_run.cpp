@@ -51,11 +51,8 @@ void count_points(const sweep_options& options, const shard_indices& indices,
           }
         }
       } else {
-        for (std::size_t k = 0; k < count; ++k) {
-          if (const auto row = density_row(narrowed[k], size.rows)) {
-            ++counts[static_cast<std::size_t>(*row)];
-          }
-        }
+        const density_rows rows(size.rows);
+        for (std::size_t k = 0; k < count; ++k) rows.count(counts.data(), narrowed[k]);
       }
       done += static_cast<std::int32_t>(count);
     }
