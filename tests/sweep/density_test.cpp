@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -65,15 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
 // edges, and the values density_row does not count or puts in a row of
 // its own.
 TEST(DensityRows, CountEachPointInTheRowOfDensityRow) {
-  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, std::bit_cast<double>(std::uint64_t{1}),
-                                std::bit_cast<double>(0x000FFFFFFFFFFFFFu),
-                                std::bit_cast<double>(0x0010000000000000u),
-                                std::bit_cast<double>(0x3FEFFFFFFFFFFFFFu),
-                                std::bit_cast<double>(0x3FF0000000000001u),
-                                std::bit_cast<double>(0x7FF0000000000000u),
-                                std::bit_cast<double>(0x7FF8000000000000u),
-                                std::bit_cast<double>(0xFFF8000000000000u)};
-  for (int exponent = -1074; exponent < 0; exponent += 7) values.push_back(std::ldexp(1.0, exponent));
+  std::vector<double> values;
+  // 0, -0, 1, -1, 0.5, the least and greatest subnormals, the least normal,
+  // the neighbours of 1, infinity and NaNs.
+  for (const std::uint64_t bits : std::initializer_list<std::uint64_t>{
+           0x0000000000000000u, 0x8000000000000000u, 0x3FF0000000000000u, 0xBFF0000000000000u,
+           0x3FE0000000000000u, 0x0000000000000001u, 0x000FFFFFFFFFFFFFu, 0x0010000000000000u,
+           0x3FEFFFFFFFFFFFFFu, 0x3FF0000000000001u, 0x7FF0000000000000u, 0x7FF8000000000000u,
+           0xFFF8000000000000u}) {
+    values.push_back(std::bit_cast<double>(bits));
+  }
+  for (int exponent = -1074; exponent < 0; exponent += 7) {
+    values.push_back(std::ldexp(1.0, exponent));
+  }
   for (const std::int32_t rows : {1, 3, 7, 10, 800, 1200, 9973, 10000}) {
     std::vector<double> near = values;
     const std::int32_t stride = std::max(1, rows / 500);
