@@ -72,9 +72,9 @@ class stretch_deflater {
     // 9, in a fraction of the time.  The counts, little-endian integers
     // mostly below 256, repeat as runs of one byte, which Z_RLE finds
     // without a hash: 6 % smaller and 5 % faster than looking for strings,
-    // while text, whose repeats are strings, would double.  A memory level
-    // of 7 instead of 8: a smaller hash to slide as the window moves on, as
-    // fast again and hardly larger.
+    // while text, whose repeats are strings, would come out 2.5 times as
+    // large.  A memory level of 7 instead of 8: a smaller hash to slide as
+    // the window moves on, a little faster and hardly larger.
     const int strategy = content == gzip_content::counts ? Z_RLE : Z_DEFAULT_STRATEGY;
     if (deflateInit2(&stream_, 1, Z_DEFLATED, -15, 7, strategy) != Z_OK) throw std::bad_alloc();
   }

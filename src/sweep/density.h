@@ -52,15 +52,16 @@ inline std::optional<std::int32_t> density_row(double x, std::int32_t rows) {
 // Counts points into the rows of a column, each into the row density_row
 // gives it.
 //
-// For 0 < x < 1 the rounded product x rows has the exact product's floor
-// whenever it is not itself an integer (the integers lie on the grid of
-// its binade, so a rounding that stays off them stays between the same
-// two), which leaves the fields' exact way to the few products that round
-// to an integer, found from x's fields: a multiplication and two conversions for nearly every
-// point instead of a dozen integer operations, which the x87's chains
-// leave less room for on a busy processor.  Where double expressions may
-// be evaluated wider, truncation and comparison could see two different
-// roundings of the product, so there the exact way does it all.
+// For 0 < x < 1 the rounded product x rows, truncated, is the exact
+// product's floor whenever it is not itself an integer (the integers lie on
+// the grid of its binade, so a rounding that stays off them stays between
+// the same two).  Only the products that round onto an integer, and the
+// values outside (0, 1), take density_row's way from the fields: a
+// multiplication and two conversions for nearly every point instead of a
+// dozen integer operations, which a second orbit in the loop needs the room
+// for on a busy processor.  Where double expressions may be evaluated
+// wider, truncation and comparison could see two different roundings of
+// the product, so there every point takes density_row's way.
 class density_rows {
  public:
   explicit density_rows(std::int32_t rows) : rows_(rows), scale_(rows) {}
