@@ -17,6 +17,7 @@
 #include "measure/attracting_cycle.h"
 #include "measure/lyapunov.h"
 #include "measure/measure.h"
+#include "one_orbit_density.h"
 #include "ratio_reporter.h"
 #include "runtime/text_sink.h"
 #include "sweep/density.h"
@@ -182,16 +183,19 @@ void textbook_density(benchmark::State& state) {
 }
 
 // The program's count of a frame on one thread, the chaotic one or the
-// explorer's default view, with its orbits one at a time (the yardstick of
-// the lanes) or two side by side.
+// explorer's default view, its orbits two side by side; or the yardstick of
+// the lanes, the same count one orbit at a time.
 void density_frame(benchmark::State& state, std::vector<std::string_view> frame,
-                   std::int32_t lanes) {
-  sweep_options options = *parse_sweep_options(frame, 1);
-  options.lanes = lanes;
+                   bool in_lanes) {
+  const sweep_options options = *parse_sweep_options(frame, 1);
   for (auto _ : state) {
     density_matrix matrix(*options.density);
-    std::atomic<bool> stopped{false};
-    count_density(options, matrix, stopped);
+    if (in_lanes) {
+      std::atomic<bool> stopped{false};
+      count_density(options, matrix, stopped);
+    } else {
+      count_density_one_orbit_at_a_time(options, matrix);
+    }
     benchmark::DoNotOptimize(matrix.counts().data());
   }
   set_time_per_step(state, std::int64_t{options.grid.size()} * (options.skip + options.points));
@@ -258,13 +262,13 @@ void register_benchmarks() {
   const struct {
     const char* name;
     const std::vector<std::string_view>& frame;
-    std::int32_t lanes;
-  } frames[] = {{"density/one_lane", chaotic_frame, 1},
-                {"density/two_lanes", chaotic_frame, 2},
-                {"density/default_view_one_lane", default_view, 1},
-                {"density/default_view_two_lanes", default_view, 2}};
+    bool in_lanes;
+  } frames[] = {{"density/one_lane", chaotic_frame, false},
+                {"density/two_lanes", chaotic_frame, true},
+                {"density/default_view_one_lane", default_view, false},
+                {"density/default_view_two_lanes", default_view, true}};
   for (const auto& f : frames) {
-    benchmark::RegisterBenchmark(f.name, density_frame, f.frame, f.lanes)
+    benchmark::RegisterBenchmark(f.name, density_frame, f.frame, f.in_lanes)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }

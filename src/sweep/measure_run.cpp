@@ -38,7 +38,7 @@ void fill_measure_blocks(const sweep_options& options, const shard_indices& indi
   for (std::int64_t unit = units.take(); unit >= 0 && !window.stopped(); unit = units.take()) {
     const std::int64_t first = unit * r_per_block;
     const std::int64_t last = std::min<std::int64_t>(first + r_per_block, indices.count());
-    const std::string rows = options.lanes == 2 && options.points <= most_points_held
+    const std::string rows = options.points <= most_points_held
                                  ? measure_rows_in_lanes(options, indices, first, last)
                                  : measure_rows(options, indices, first, last);
     text_block* const text = window.claim(unit);

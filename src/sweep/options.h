@@ -42,9 +42,6 @@ struct sweep_options {
   std::optional<density_window> window;  // the matrix's rows of x, when not [0, 1)
   std::int32_t digits = 0;               // significant digits; 0 for the program's own text
   bool measure = false;                  // a row of measures an r instead of one a point
-  // Orbits a worker iterates side by side, 2, or 1 for one at a time: the
-  // same bytes either way.  No option sets it; the tests and benchmarks do.
-  std::int32_t lanes = 2;
 };
 
 // The options from the arguments after the program's name, or no value when

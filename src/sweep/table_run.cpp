@@ -69,19 +69,14 @@ class block_filler {
   // has stopped.
   bool fill(const shard_indices& indices, std::int64_t first, std::int64_t last,
             std::int64_t first_block) {
-    if (options_.lanes == 2 && last - first >= 2) {
-      text_block* const text = window_.claim(first_block);
-      if (text == nullptr) return false;
-      text->size = 0;
-      append_rows_in_lanes(options_, indices, first, last, *text);
-      window_.publish(first_block);
-      return true;
-    }
-    text_block* text = window_.claim(first_block);
+    text_block* const text = window_.claim(first_block);
     if (text == nullptr) return false;
     text->size = 0;
-    for (std::int64_t position = first; position != last; ++position) {
-      const std::string r_text = options_.grid.text(indices.at(position));
+    if (last - first >= 2) {
+      append_rows_in_lanes(options_, indices, first, last, *text);
+    } else {
+      // A lone r has no orbit to share the lanes with.
+      const std::string r_text = options_.grid.text(indices.at(first));
       logistic_orbit orbit = orbit_of(options_, r_text);
       append_rows(*text, r_text + '\t' + options_.x0_text + '\t', orbit);
     }

@@ -1,5 +1,6 @@
-// The sweep's workers with two orbits side by side give the bytes of one
-// orbit at a time: the table, the measures and the density matrix, over
+// The sweep's workers, with two orbits side by side and the period skip,
+// give the bytes of plain orbits stepped one point after the other
+// (plain_sweep.h): the table, the measures and the density matrix, over
 // grids that mix periodic, chaotic, diverging and superstable r, with odd
 // counts of r so that a lane runs alone at the end of a unit of work.  The
 // table and the measures pair the r values of a unit of work, which holds
@@ -8,6 +9,7 @@
 
 #include <string>
 
+#include "sweep/plain_sweep.h"
 #include "sweep/test_support.h"
 
 namespace {
@@ -19,24 +21,14 @@ struct lanes_case {
 
 void PrintTo(const lanes_case& c, std::ostream* os) { *os << c.grid << " " << c.output; }
 
-// The sweep's bytes with its orbits in `lanes` lanes.
-std::string output_in_lanes(const std::string& line, std::int32_t lanes) {
-  sweep_options options = options_of(line);
-  options.lanes = lanes;
-  std::string text;
-  string_sink out(text);
-  EXPECT_EQ(0, run_sweep(options, out)) << line;
-  return text;
-}
-
 class SweepLanes : public testing::TestWithParam<lanes_case> {};
 
-TEST_P(SweepLanes, GiveTheBytesOfOneLane) {
+TEST_P(SweepLanes, GiveTheBytesOfPlainOrbits) {
+  const std::string grid = GetParam().grid + std::string(" ") + GetParam().output;
+  const std::string plain = plain_sweep_output(options_of(grid));
+  ASSERT_GT(plain.size(), 40u) << grid;
   for (const char* threads : {" --threads 1", " --threads 3"}) {
-    const std::string line = GetParam().grid + std::string(" ") + GetParam().output + threads;
-    const std::string one = output_in_lanes(line, 1);
-    ASSERT_GT(one.size(), 40u) << line;
-    EXPECT_EQ(one, output_in_lanes(line, 2)) << line;
+    EXPECT_EQ(plain, sweep_output(grid + threads)) << grid << threads;
   }
 }
 
@@ -55,6 +47,8 @@ constexpr const char* grids[] = {
     "--from 3.4 --to 3.86 --r-count 47 --skip 5000 --points 23",
     // Enough r values for units of several on three threads (5 a unit).
     "--from 2.8 --to 4.2 --r-count 61 --skip 300 --points 20",
+    // Every third of them from the second on, the lanes' r values a stride apart.
+    "--from 2.8 --to 4.2 --r-count 61 --skip 300 --points 20 --shard 2/3",
 };
 constexpr const char* outputs[] = {
     "", "--digits 21", "--measure", "--density 7x5", "--density 6x9 --x-from 0.3 --x-to 0.95",
