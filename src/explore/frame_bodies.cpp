@@ -1,5 +1,6 @@
 #include "explore/frame_bodies.h"
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -38,7 +39,7 @@ class page_cells final : public density_columns {
       : first_(first), columns_(static_cast<std::size_t>(size.columns)) {}
 
   void add(std::int32_t column, std::span<const std::uint64_t> counts) override {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(locks_[static_cast<std::size_t>(column) % locks_.size()]);
     char* cell = first_ + 4 * static_cast<std::size_t>(column);
     for (const std::uint64_t count : counts) {
       // Most cells of a frame stay empty, and the body starts zeroed.
@@ -50,7 +51,12 @@ class page_cells final : public density_columns {
  private:
   char* first_;
   std::size_t columns_;
-  std::mutex mutex_;
+  // A column's cells are apart from every other column's, so only the
+  // workers adding to the same column need wait for each other.  Under one
+  // lock for all, the two threads of the default frame waited so long for
+  // each other's columns (each a cache miss a count) that they took as long
+  // as one.  The workers take neighbouring columns, which these keep apart.
+  std::array<std::mutex, 64> locks_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "explore/gzip_encoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <exception>
@@ -62,69 +63,107 @@ bool accepts_gzip(std::string_view accept_encoding) {
 #ifdef LOGISTIC_MAP_HAVE_ZLIB
 namespace {
 
-// One stretch of the body as raw deflate blocks, ending on a byte boundary
-// (Z_SYNC_FLUSH) or, the last, with the stream's final block: stretches
-// compressed apart and joined are one deflate stream, whose blocks refer
-// back within their own stretch only.
-std::string deflated(std::string_view part, bool last) {
-  z_stream stream{};
-  // Level 1: the counts' runs of zeros compress nearly as well as at
-  // level 9, in a fraction of the time.
-  if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::bad_alloc();
+// One thread's deflate state, reset for each stretch it compresses: its
+// window and tables are allocated once, not once a stretch.
+class stretch_deflater {
+ public:
+  explicit stretch_deflater(gzip_content content) {
+    // Level 1: the counts' runs of zeros compress nearly as well as at level
+    // 9, in a fraction of the time.  The counts, little-endian integers
+    // mostly below 256, repeat as runs of one byte, which Z_RLE finds
+    // without a hash: 6 % smaller and 5 % faster than looking for strings,
+    // while text, whose repeats are strings, would come out 2.5 times as
+    // large.  A memory level of 7 instead of 8: a smaller hash to slide as
+    // the window moves on, a little faster and hardly larger.
+    const int strategy = content == gzip_content::counts ? Z_RLE : Z_DEFAULT_STRATEGY;
+    if (deflateInit2(&stream_, 1, Z_DEFLATED, -15, 7, strategy) != Z_OK) throw std::bad_alloc();
   }
-  // The bound, and the few bytes of the flush's empty block.
-  std::string out(deflateBound(&stream, static_cast<uLong>(part.size())) + 16, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
-  stream.avail_in = static_cast<uInt>(part.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool whole = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (!whole) throw std::bad_alloc();
-  return out;
-}
+  stretch_deflater(const stretch_deflater&) = delete;
+  stretch_deflater& operator=(const stretch_deflater&) = delete;
+  ~stretch_deflater() { deflateEnd(&stream_); }
+
+  // One stretch of the body as raw deflate blocks, ending on a byte
+  // boundary (Z_SYNC_FLUSH) or, the last, with the stream's final block:
+  // stretches compressed apart and joined are one deflate stream, whose
+  // blocks refer back within their own stretch only.
+  std::string deflated(std::string_view part, bool last) {
+    if (deflateReset(&stream_) != Z_OK) throw std::bad_alloc();
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    // A frame's counts shrink to a tenth or less: room for that, grown when
+    // text or a busier frame needs more.
+    std::string out(part.size() / 8 + 64, '\0');
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+    stream_.avail_in = static_cast<uInt>(part.size());
+    for (;;) {
+      stream_.next_out = reinterpret_cast<Bytef*>(out.data()) + stream_.total_out;
+      stream_.avail_out = static_cast<uInt>(out.size() - stream_.total_out);
+      const int result = deflate(&stream_, flush);
+      // Done when the last block is out, or the flush has left room unused.
+      if (last ? result == Z_STREAM_END : result == Z_OK && stream_.avail_out != 0) break;
+      if (result != Z_OK && result != Z_BUF_ERROR) throw std::bad_alloc();
+      out.resize(2 * out.size());
+    }
+    out.resize(stream_.total_out);
+    return out;
+  }
+
+ private:
+  z_stream stream_{};
+};
 
 void append_le32(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// A stretch big enough that a thread's start and the lost back-references
-// at its edges cost next to nothing.
-constexpr std::size_t least_stretch = std::size_t{1} << 19;
+// A stretch big enough that the lost back-references and the flush at its
+// edges cost next to nothing, and small enough that the threads, each taking
+// the next stretch left, end within a stretch of each other however unevenly
+// the body compresses (the busy rows of a frame take longer than its empty
+// ones).
+constexpr std::size_t stretch_size = std::size_t{1} << 18;
 
 }  // namespace
 #endif
 
-std::optional<std::string> gzip_compressed(std::string_view body, std::int32_t threads) {
+std::optional<std::string> gzip_compressed(std::string_view body, std::int32_t threads,
+                                           gzip_content content) {
 #ifdef LOGISTIC_MAP_HAVE_ZLIB
-  const std::size_t count = std::clamp<std::size_t>(body.size() / least_stretch, 1,
-                                                    static_cast<std::size_t>(std::max(threads, 1)));
-  const std::size_t stretch = (body.size() + count - 1) / count;
+  const std::size_t count =
+      std::max<std::size_t>(1, (body.size() + stretch_size - 1) / stretch_size);
   std::vector<std::string> parts(count);
   std::vector<uLong> checks(count);
-  const auto compress = [&](std::size_t k) {
-    const std::string_view part = body.substr(std::min(k * stretch, body.size()), stretch);
-    parts[k] = deflated(part, k + 1 == count);
-    checks[k] =
-        crc32(0, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size()));
+  std::atomic<std::size_t> next{0};
+  const auto compress = [&] {
+    stretch_deflater deflater(content);
+    for (std::size_t k = next++; k < count; k = next++) {
+      const std::string_view part = body.substr(k * stretch_size, stretch_size);
+      parts[k] = deflater.deflated(part, k + 1 == count);
+      checks[k] =
+          crc32(0, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size()));
+    }
   };
   {
     // An exception on another thread would end the program: each keeps its own.
-    std::vector<std::exception_ptr> failures(count);
+    const std::size_t helper_count =
+        std::min(count, static_cast<std::size_t>(std::max(threads, 1))) - 1;
+    std::vector<std::exception_ptr> failures(helper_count);
     std::vector<std::jthread> helpers;
-    for (std::size_t k = 1; k < count; ++k) {
-      helpers.emplace_back([&, k] {
+    for (std::size_t h = 0; h < helper_count; ++h) {
+      helpers.emplace_back([&, h] {
         try {
-          compress(k);
+          compress();
         } catch (...) {
-          failures[k] = std::current_exception();
+          failures[h] = std::current_exception();
+          next = count;  // the others stop at their next stretch
         }
       });
     }
-    compress(0);
+    try {
+      compress();
+    } catch (...) {
+      next = count;
+      throw;  // the helpers are joined first, as they go out of scope
+    }
     helpers.clear();  // joined
     for (const std::exception_ptr& failure : failures) {
       if (failure) std::rethrow_exception(failure);
@@ -132,12 +171,16 @@ std::optional<std::string> gzip_compressed(std::string_view body, std::int32_t t
   }
   // The gzip member: its header (deflate, no name, no time, unknown
   // system), the stretches, the CRC-32 of the whole and its size mod 2^32.
-  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  std::size_t size = 18;
+  for (const std::string& part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  out.assign("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
   uLong check = checks[0];
   for (std::size_t k = 0; k < count; ++k) {
     out += parts[k];
     if (k != 0) {
-      const std::size_t length = std::min(stretch, body.size() - k * stretch);
+      const std::size_t length = std::min(stretch_size, body.size() - k * stretch_size);
       check = crc32_combine(check, checks[k], static_cast<z_off_t>(length));
     }
   }
@@ -147,6 +190,7 @@ std::optional<std::string> gzip_compressed(std::string_view body, std::int32_t t
 #else
   static_cast<void>(body);
   static_cast<void>(threads);
+  static_cast<void>(content);
   return std::nullopt;
 #endif
 }

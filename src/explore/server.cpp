@@ -72,9 +72,9 @@ struct frame_result {
   bool gzipped = false;
 };
 
-frame_result gzipped(frame_result result, bool gzip, std::int32_t threads) {
+frame_result gzipped(frame_result result, bool gzip, std::int32_t threads, gzip_content content) {
   if (gzip && result.body) {
-    if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads)) {
+    if (std::optional<std::string> compressed = gzip_compressed(*result.body, threads, content)) {
       result.body = std::move(compressed);
       result.gzipped = true;
     }
@@ -92,7 +92,8 @@ frame_result computed_frame(frame_kind kind, const work& asked, bool gzip, std::
   if (stop) return {};
   try {
     if (kind == frame_kind::locate_text) {
-      return gzipped({located_text(std::get<locate_options>(asked), stop), {}}, gzip, threads);
+      return gzipped({located_text(std::get<locate_options>(asked), stop), {}}, gzip, threads,
+                     gzip_content::text);
     }
     const auto& options = std::get<sweep_options>(asked);
     return gzipped({kind == frame_kind::density_text   ? density_text(options, stop)
@@ -100,7 +101,8 @@ frame_result computed_frame(frame_kind kind, const work& asked, bool gzip, std::
                     : kind == frame_kind::measure_text ? measure_text(options, stop)
                                                        : orbit_json(options, stop),
                     {}},
-                   gzip, threads);
+                   gzip, threads,
+                   kind == frame_kind::counts ? gzip_content::counts : gzip_content::text);
   } catch (const std::bad_alloc&) {
     return {std::nullopt, "out of memory"};
   } catch (const std::system_error& failure) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -47,6 +48,47 @@ inline std::optional<std::int32_t> density_row(double x, std::int32_t rows) {
                                         : (product.high << (64 - shift)) | (product.low >> shift);
   return static_cast<std::int32_t>(row);
 }
+
+// Counts points into the rows of a column, each into the row density_row
+// gives it.
+//
+// For 0 < x < 1 the rounded product x rows, truncated, is the exact
+// product's floor whenever it is not itself an integer (the integers lie on
+// the grid of its binade, so a rounding that stays off them stays between
+// the same two).  Only the products that round onto an integer, and the
+// values outside (0, 1), take density_row's way from the fields: a
+// multiplication and two conversions for nearly every point instead of a
+// dozen integer operations, which a second orbit in the loop needs the room
+// for on a busy processor.  Where double expressions may be evaluated
+// wider, truncation and comparison could see two different roundings of
+// the product, so there every point takes density_row's way.
+class density_rows {
+ public:
+  explicit density_rows(std::int32_t rows) : rows_(rows), scale_(rows) {}
+
+  [[gnu::always_inline]] void count(std::uint64_t* counts, double x) const {
+#if FLT_EVAL_METHOD == 0
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    constexpr std::uint64_t one = 0x3FF0000000000000u;
+    if (bits - 1 < one - 1) [[likely]] {  // 0 < x < 1: as integers the sign bit sorts above 1
+      const double scaled = x * scale_;
+      const auto row = static_cast<std::int32_t>(scaled);
+      if (static_cast<double>(row) != scaled) [[likely]] {
+        ++counts[static_cast<std::size_t>(row)];
+        return;
+      }
+    }
+#endif
+    if (const auto row = density_row(x, rows_)) ++counts[static_cast<std::size_t>(*row)];
+  }
+  [[nodiscard]] std::optional<std::int32_t> operator()(double x) const {
+    return density_row(x, rows_);
+  }
+
+ private:
+  std::int32_t rows_;
+  double scale_;
+};
 
 std::int32_t density_column(std::int32_t r_index, std::int32_t r_count, std::int32_t columns);
 

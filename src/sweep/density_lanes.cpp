@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "map/lanes.h"
+#include "sweep/density_window.h"
 #include "text/whole_real.h"
 
 namespace {
@@ -102,7 +104,7 @@ class density_work {
  private:
   [[gnu::always_inline]] static void count(std::uint64_t* counts, const RowOf& row_of,
                                            extended_real x) {
-    if (const auto row = row_of(narrow_to_binary64(x))) ++counts[static_cast<std::size_t>(*row)];
+    row_of.count(counts, narrow_to_binary64(x));
   }
 
   struct column_counts {
@@ -132,18 +134,27 @@ void count_with(const sweep_options& options, const shard_indices& indices,
   iterate_in_two_lanes<extended_real>(work);
 }
 
+// The rows of a window of x (density_window.h), counted as density_rows counts.
+class window_rows {
+ public:
+  explicit window_rows(const density_window& window) : window_(window) {}
+  [[gnu::always_inline]] void count(std::uint64_t* counts, double x) const {
+    if (const auto row = window_.row(x)) ++counts[static_cast<std::size_t>(*row)];
+  }
+  [[nodiscard]] std::optional<std::int32_t> operator()(double x) const { return window_.row(x); }
+
+ private:
+  const density_window& window_;
+};
+
 }  // namespace
 
 void count_points_in_lanes(const sweep_options& options, const shard_indices& indices,
                            position_counter& positions, const std::atomic<bool>& stopped,
                            density_columns& matrix) {
   if (options.window) {
-    const density_window& window = *options.window;
-    count_with(options, indices, positions, stopped, matrix,
-               [&window](double x) { return window.row(x); });
+    count_with(options, indices, positions, stopped, matrix, window_rows(*options.window));
   } else {
-    const std::int32_t rows = options.density->rows;
-    count_with(options, indices, positions, stopped, matrix,
-               [rows](double x) { return density_row(x, rows); });
+    count_with(options, indices, positions, stopped, matrix, density_rows(options.density->rows));
   }
 }

@@ -402,18 +402,34 @@ std::string inflated(const std::string& gzipped) {
 }
 
 // Stretches compressed on several threads make one gzip member: empty, one
-// byte, at the edges of a stretch (2^19 bytes), and more threads than
-// stretches.
+// byte, at the edges of a stretch (2^18 bytes), more stretches than threads
+// and more threads than stretches; counts compressed as counts and as text,
+// and text, which compresses less than the first guess of its size, so its
+// output has to grow.
 TEST(Gzip, DecodesToTheBody) {
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 19,
-                                 (std::size_t{1} << 20) + 1, std::size_t{3} * (1 << 19) + 7}) {
-    std::string body(size, '\0');
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{1} << 18, (std::size_t{1} << 18) + 1,
+        (std::size_t{1} << 20) + 1, std::size_t{3} * (1 << 19) + 7}) {
+    std::string counts(size, '\0');
     // Runs of zeros and counts, as a frame has.
-    for (std::size_t k = 0; k < size; k += 97) body[k] = static_cast<char>(k * 31 / 7);
-    for (const std::int32_t threads : {1, 2, 7}) {
-      const std::optional<std::string> gzipped = gzip_compressed(body, threads);
-      ASSERT_TRUE(gzipped);
-      EXPECT_TRUE(inflated(*gzipped) == body) << size << " bytes on " << threads << " threads";
+    for (std::size_t k = 0; k < size; k += 97) counts[k] = static_cast<char>(k * 31 / 7);
+    std::string text(size, ' ');
+    // Digits that repeat little: a byte in six or seven of the output each.
+    std::uint32_t state = 1;
+    for (char& c : text) {
+      state = state * 1103515245u + 12345u;
+      c = static_cast<char>('0' + (state >> 16) % 10);
+    }
+    for (const auto& [body, content] :
+         {std::pair{&counts, gzip_content::counts}, std::pair{&counts, gzip_content::text},
+          std::pair{&text, gzip_content::text}}) {
+      for (const std::int32_t threads : {1, 2, 7}) {
+        const std::optional<std::string> gzipped = gzip_compressed(*body, threads, content);
+        ASSERT_TRUE(gzipped);
+        EXPECT_TRUE(inflated(*gzipped) == *body)
+            << size << " bytes on " << threads << " threads, "
+            << (content == gzip_content::counts ? "counts" : "text");
+      }
     }
   }
 }

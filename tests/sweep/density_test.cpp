@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -57,6 +59,46 @@ INSTANTIATE_TEST_SUITE_P(
         row_case{"-inf", 0xFFF0000000000000u, 10, uncounted},
         row_case{"nan", 0x7FF8000000000000u, 10, uncounted},
         row_case{"-nan", 0xFFF8000000000000u, 10, uncounted}));
+
+// The counting's shortcut, a rounded product, against density_row where it
+// is most likely to go wrong: the values within a few units of every k /
+// rows (products that round onto, or just off, an integer), whole binades'
+// edges, and the values density_row does not count or puts in a row of
+// its own.
+TEST(DensityRows, CountEachPointInTheRowOfDensityRow) {
+  std::vector<double> values;
+  // 0, -0, 1, -1, 0.5, the least and greatest subnormals, the least normal,
+  // the neighbours of 1, infinity and NaNs.
+  for (const std::uint64_t bits : std::initializer_list<std::uint64_t>{
+           0x0000000000000000u, 0x8000000000000000u, 0x3FF0000000000000u, 0xBFF0000000000000u,
+           0x3FE0000000000000u, 0x0000000000000001u, 0x000FFFFFFFFFFFFFu, 0x0010000000000000u,
+           0x3FEFFFFFFFFFFFFFu, 0x3FF0000000000001u, 0x7FF0000000000000u, 0x7FF8000000000000u,
+           0xFFF8000000000000u}) {
+    values.push_back(std::bit_cast<double>(bits));
+  }
+  for (int exponent = -1074; exponent < 0; exponent += 7) {
+    values.push_back(std::ldexp(1.0, exponent));
+  }
+  for (const std::int32_t rows : {1, 3, 7, 10, 800, 1200, 9973, 10000}) {
+    std::vector<double> near = values;
+    const std::int32_t stride = std::max(1, rows / 500);
+    for (std::int32_t k = 0; k <= rows; k += stride) {
+      // Any value near k / rows: its own rounding does not matter.
+      double x = static_cast<double>(k) / rows;
+      for (int step = 0; step < 4; ++step) x = std::nextafter(x, 0.0);
+      for (int step = 0; step < 9; ++step, x = std::nextafter(x, 2.0)) near.push_back(x);
+    }
+    const density_rows counter(rows);
+    std::vector<std::uint64_t> counts(static_cast<std::size_t>(rows));
+    for (const double x : near) {
+      std::fill(counts.begin(), counts.end(), 0);
+      counter.count(counts.data(), x);
+      std::vector<std::uint64_t> expected(counts.size());
+      if (const auto row = density_row(x, rows)) expected[static_cast<std::size_t>(*row)] = 1;
+      ASSERT_EQ(expected, counts) << std::hexfloat << x << " in " << rows << " rows";
+    }
+  }
+}
 
 TEST(DensityColumn, IsTheFloorOfTheRIndexScaled) {
   EXPECT_EQ(0, density_column(0, 4000, 1200));
