@@ -14,6 +14,17 @@ namespace {
 
 constexpr std::size_t mib = std::size_t{1} << 20;
 
+#ifdef LOGISTIC_MAP_TESTS_EMULATED
+// An emulator takes several times as long a byte and measures no memory:
+// there the long runs check only the digits after them, and 32 MiB does that
+// as 256 MiB does.  A count that wrapped between the two would be one of 26
+// to 28 bits; the counts that differ between targets are of 32 or 64 bits,
+// which neither length reaches.
+constexpr std::size_t long_run = 32 * mib;
+#else
+constexpr std::size_t long_run = 256 * mib;
+#endif
+
 // The exact decimal value of the point halfway between the extended value
 // nearest to 3.9 (whose significand is even) and the next one above it.
 constexpr const char* halfway_above_3_9 =
@@ -35,12 +46,12 @@ struct bounded_case {
 };
 
 const bounded_case cases[] = {
-    // The 256 MiB of zeros must not hide the non-zero digit after them...
-    {"DigitsPastAHalfwayPoint", halfway_above_3_9, "0", 256 * mib, "1 0.5 100",
+    // The long run of zeros must not hide the non-zero digit after them...
+    {"DigitsPastAHalfwayPoint", halfway_above_3_9, "0", long_run, "1 0.5 100",
      result_one_above_3_9, ""},
     // ...and must not count as one: an exact tie rounds to even.
-    {"DigitsOfAnExactTie", halfway_above_3_9, "0", 256 * mib, " 0.5 100", result_for_3_9, ""},
-    {"WhiteSpaceBeforeR", "", " \t\n\v\f\r", 256 * mib, "3.9 0.5 100", result_for_3_9, ""},
+    {"DigitsOfAnExactTie", halfway_above_3_9, "0", long_run, " 0.5 100", result_for_3_9, ""},
+    {"WhiteSpaceBeforeR", "", " \t\n\v\f\r", long_run, "3.9 0.5 100", result_for_3_9, ""},
     // 39e-00...01 with ten million exponent digits is 3.9.
     {"LongExponent", "39e-", "0", 10'000'000 - 1, "1 0.5 100", result_for_3_9, ""},
     {"LongExponentUnderflows", "1e-", "9", 10'000'000, " 0.5 1", "x1 = 0\n", ""},

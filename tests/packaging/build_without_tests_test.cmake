@@ -20,7 +20,19 @@ function(build_without_tests build source program)
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
-build_without_tests("${SCRATCH}/alone" "${SOURCE_DIR}" logistic-map -DBUILD_TESTING=OFF)
+# The build on its own is of a copy of the sources, in a folder two levels
+# down as a preset's: where the cache takes the paths relative to the build
+# folder, its compiles with ninja are the test stage's own.
+string(REGEX REPLACE "[][.*+?^$()|\\]" "\\\\\\0" source_pattern "${SOURCE_DIR}")
+file(COPY "${SOURCE_DIR}/" DESTINATION "${SCRATCH}/tree"
+  REGEX "^${source_pattern}/(build|\\.git)$" EXCLUDE)
+find_program(NINJA_EXECUTABLE ninja)
+set(generator)
+if(NINJA_EXECUTABLE)
+  set(generator -G Ninja)
+endif()
+build_without_tests("${SCRATCH}/tree/build/alone" "${SCRATCH}/tree" logistic-map
+  ${generator} -DBUILD_TESTING=OFF)
 build_without_tests("${SCRATCH}/in_a_parent" "${CMAKE_CURRENT_LIST_DIR}/parent_project"
   logistic-map/logistic-map "-DLOGISTIC_MAP_SOURCE_DIR=${SOURCE_DIR}")
 if(EXISTS "${SCRATCH}/in_a_parent/CPackConfig.cmake")

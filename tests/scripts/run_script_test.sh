@@ -16,6 +16,20 @@ tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$scrat
 
 basic_tools="bash env cat dirname id mktemp rm sed getconf as ld ar ranlib"
 failures=0
+# Run from the test command, the copy compiles through its cache: with each
+# path taken relative to the copy, a build with ninja and c++ (the name the
+# test stage compiles with, which the cache tells apart from g++) is the same
+# compile as the test stage's own, and the second run of the test compiles
+# nothing.  The cache is outside PATH, so the script cannot find a tool by it;
+# the cache tells compiles apart by the locale too, which a user has anyway.
+cache_environment=()
+if [[ -n ${CMAKE_CXX_COMPILER_LAUNCHER:-} && -n ${CCACHE_DIR:-} ]]; then
+  cache_environment=(CMAKE_CXX_COMPILER_LAUNCHER="$(command -v "$CMAKE_CXX_COMPILER_LAUNCHER")"
+    CCACHE_DIR="$CCACHE_DIR" CCACHE_BASEDIR="$scratch/tree")
+  for variable in LANG LC_ALL LC_CTYPE LC_MESSAGES; do
+    [[ -z ${!variable:-} ]] || cache_environment+=("$variable=${!variable}")
+  done
+fi
 
 # run_case NAME TOOLS EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR_PATTERN [BUILD]
 # BUILD is "fresh" (the default: no build folder) or "built" (the one the case
@@ -29,7 +43,8 @@ run_case() {
   done
   [[ $build == built ]] || rm -rf "$scratch/tree/build"
   printf '2.5 0.5 3\n' | env -i HOME="$HOME" PATH="$bin" CMAKE_BUILD_PARALLEL_LEVEL=2 \
-    "$scratch/tree/scripts/run" >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
+    "${cache_environment[@]}" "$scratch/tree/scripts/run" \
+    >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
   local stdout
   stdout=$(cat "$scratch/$name.out")
   # A failure is one line on standard error, before anything is built.
@@ -57,7 +72,7 @@ dialogue='r = x0 = n = x3 = 0.606537'
 run_case with_make "cmake g++ make" 0 "$dialogue" '^\[100%\] Linking CXX (executable|shared module)'
 run_case built_with_make "cmake make" 0 "$dialogue" "" built
 if command -v ninja >/dev/null 2>&1; then
-  run_case with_ninja "cmake g++ ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
+  run_case with_ninja "cmake c++ ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
   run_case built_with_ninja "cmake ninja" 0 "$dialogue" "" built
 fi
 run_case without_compiler "cmake make" 1 "" '^logistic-map: missing a C\+\+20 compiler'
