@@ -4,7 +4,7 @@
 # command indented by four blanks after "$ " (continued on lines of "> "),
 # from the top folder of the checkout as the pages are written, its standard
 # output and error compared with the indented lines under it.  The commands
-# use build/release, built first as scripts/run builds it.
+# use build/release, built first as scripts/build-release builds it.
 set -euo pipefail
 source_dir=$1
 scratch=$2

@@ -68,8 +68,8 @@ run_case() {
 }
 
 dialogue='r = x0 = n = x3 = 0.606537'
-# The build's last step links a program, or the Python module where pybind11 is found.
-run_case with_make "cmake g++ make" 0 "$dialogue" '^\[100%\] Linking CXX (executable|shared module)'
+# The build's last step links the dialogue.
+run_case with_make "cmake g++ make" 0 "$dialogue" '^\[100%\] Linking CXX executable'
 run_case built_with_make "cmake make" 0 "$dialogue" "" built
 if command -v ninja >/dev/null 2>&1; then
   run_case with_ninja "cmake c++ ninja" 0 "$dialogue" '^\[[0-9]+/[0-9]+\] Linking CXX executable'
