@@ -8,12 +8,13 @@
 # a start of the test executable costs about a tenth of a second before its
 # first case, so there each suite (each instantiation of a parameterized one)
 # is one test that runs all of its cases, `Suite.*`; gtest's output names any
-# case that fails.  SECONDS gives names their seconds under the slowest
-# emulator, as their cost, so that ctest starts them first and the suites
-# fill the other core around them: a case so named is a test of its own
-# there, and the rest of its suite another; `Suite.*` is the suite's test.  A
-# case that skips under an emulator is named too, so that ctest reports it
-# skipped: a suite's test is skipped only when all of its cases are.
+# case that fails.  SECONDS pairs names with their seconds under the slowest
+# emulator, which become their cost, so that ctest starts them first and the
+# suites fill the other core around them: a case named there is a test of its
+# own under an emulator, the rest of its suite another, and `Suite.*` gives
+# the suite's own test its cost.  A case that skips under an emulator is named
+# too, with a small cost, so that ctest reports it skipped: a suite's test is
+# skipped only when all of its cases are.
 function(add_gtest_cases target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT"
     "EXTRA_ARGS;PROPERTIES;SECONDS")
