@@ -93,14 +93,14 @@ class density_rows {
 #if FLT_EVAL_METHOD == 0 && defined(__x86_64__)
     const __m128d scale = _mm_set1_pd(scale_);
     const __m128d scaled = _mm_mul_pd(_mm_set_pd(y, x), scale);
-    const __m128i rows = _mm_cvttpd_epi32(scaled);
+    const __m128i floors = _mm_cvttpd_epi32(scaled);
     // Truncation gives the integer indefinite, far below 0, for NaN and
     // what is out of range, so rather than the truncations, the products
     // are compared with rows.
-    const __m128d inside = _mm_and_pd(_mm_cmplt_pd(_mm_cvtepi32_pd(rows), scaled),
+    const __m128d inside = _mm_and_pd(_mm_cmplt_pd(_mm_cvtepi32_pd(floors), scaled),
                                       _mm_cmplt_pd(scaled, scale));
     if (_mm_movemask_pd(inside) == 3) [[likely]] {
-      const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(rows));
+      const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(floors));
       ++counts_x[static_cast<std::uint32_t>(both)];
       ++counts_y[both >> 32];
       return;
@@ -114,7 +114,8 @@ class density_rows {
   }
 
  private:
-  // x truncated towards zero, or a negative value where that is no int32.
+  // x truncated towards zero where that is an int32 from 0 up; a negative
+  // value for everything else, NaN included.
   [[gnu::always_inline]] static std::int32_t truncated(double x) {
 #if defined(__SSE2__)
     return _mm_cvttsd_si32(_mm_set_sd(x));
