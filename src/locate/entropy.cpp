@@ -104,8 +104,7 @@ extended_real determinant_bound(const std::vector<int>& theta, extended_real t, 
 // A lower bound of D over [t, t + step]: the series' value and slope at t,
 // its curvature bounded by that of sum t^n, 1 / (1 - u)^3 for half of it,
 // and the rest at the step's end.
-extended_real lowest_over(const std::vector<int>& theta, const series_value& v, extended_real t,
-                          extended_real step) {
+extended_real lowest_over(const series_value& v, extended_real t, extended_real step) {
   const extended_real one = real_of(1);
   const extended_real end = plus(t, step);
   const extended_real gap = one - end;
@@ -173,7 +172,7 @@ zero_bracket smallest_zero(const std::vector<int>& theta) {
       const extended_real next = plus(t, step);
       if (!less(t, next)) break;
       // The step as taken, within a rounding that the bound's margins cover.
-      if (!is_negative(-lowest_over(theta, v, t, next - t))) continue;
+      if (!is_negative(-lowest_over(v, t, next - t))) continue;
       t = next;
       moved = true;
     }
