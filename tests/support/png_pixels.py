@@ -35,6 +35,8 @@ WHITE = (255, 255, 255)
 def pixels(path):
     """The image as an array of rows of (red, green, blue), alpha dropped."""
     with Image.open(path) as image:
+        if image.format != "PNG":
+            raise SystemExit(f"png_pixels.py: not a PNG image: {path}")
         return numpy.asarray(image.convert("RGB"), dtype=numpy.int32)
 
 
