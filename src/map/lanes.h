@@ -42,6 +42,13 @@ concept lane_sink = std::copy_constructible<Sink> && requires(Sink sink, Real x)
   sink.point(x);
 };
 
+// A sink that may also take a point of each lane at once, x for itself and
+// y for the other lane's sink, where that is cheaper than one at a time.
+template <class Sink, class Real>
+concept lane_pair_sink = lane_sink<Sink, Real> && requires(Sink sink, Sink other, Real x) {
+  sink.points(x, other, x);
+};
+
 // What hands the lanes their orbits and takes their points.
 template <class Work, class Real>
 concept lane_work = requires(Work work, int lane, lane_orbit<Real>& orbit) {
@@ -134,8 +141,12 @@ std::uint64_t run_both(lane<Real>& a, lane<Real>& b, Work& work, std::uint64_t s
   auto sink_b = work.sink(1);
   std::uint64_t k = 0;
   while (k != steps) {
-    if constexpr (!SkipA) sink_a.point(xa);
-    if constexpr (!SkipB) sink_b.point(xb);
+    if constexpr (!SkipA && !SkipB && lane_pair_sink<decltype(sink_a), Real>) {
+      sink_a.points(xa, sink_b, xb);
+    } else {
+      if constexpr (!SkipA) sink_a.point(xa);
+      if constexpr (!SkipB) sink_b.point(xb);
+    }
     xa = step_a(xa);
     xb = step_b(xb);
     ++k;

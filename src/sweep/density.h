@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "extended/wide_multiply.h"
 #include "runtime/text_sink.h"
 #include "sweep/options.h"
@@ -55,37 +59,71 @@ inline std::optional<std::int32_t> density_row(double x, std::int32_t rows) {
 // For 0 < x < 1 the rounded product x rows, truncated, is the exact
 // product's floor whenever it is not itself an integer (the integers lie on
 // the grid of its binade, so a rounding that stays off them stays between
-// the same two).  Only the products that round onto an integer, and the
-// values outside (0, 1), take density_row's way from the fields: a
-// multiplication and two conversions for nearly every point instead of a
-// dozen integer operations, which a second orbit in the loop needs the room
-// for on a busy processor.  Where double expressions may be evaluated
-// wider, truncation and comparison could see two different roundings of
-// the product, so there every point takes density_row's way.
+// the same two).  A product strictly between 0 and rows comes only from
+// such an x (x >= 1 gives at least rows, x <= 0 at most 0), and its
+// truncation t is below it exactly when it is no integer and positive: so
+// t below rows and below the product is the whole test, and only the other
+// points, products on an integer and values outside (0, 1), take
+// density_row's way from the fields.  A multiplication, two conversions and
+// two comparisons for nearly every point instead of a dozen integer
+// operations: the room a second orbit in the loop needs on a busy processor.
+// Where double expressions may be evaluated wider, truncation and
+// comparison could see two different roundings of the product, so there
+// every point takes density_row's way.
 class density_rows {
  public:
   explicit density_rows(std::int32_t rows) : rows_(rows), scale_(rows) {}
 
   [[gnu::always_inline]] void count(std::uint64_t* counts, double x) const {
 #if FLT_EVAL_METHOD == 0
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    constexpr std::uint64_t one = 0x3FF0000000000000u;
-    if (bits - 1 < one - 1) [[likely]] {  // 0 < x < 1: as integers the sign bit sorts above 1
-      const double scaled = x * scale_;
-      const auto row = static_cast<std::int32_t>(scaled);
-      if (static_cast<double>(row) != scaled) [[likely]] {
-        ++counts[static_cast<std::size_t>(row)];
-        return;
-      }
+    const double scaled = x * scale_;
+    const std::int32_t floor = truncated(scaled);
+    if (static_cast<std::uint32_t>(floor) < static_cast<std::uint32_t>(rows_) &&
+        scaled > static_cast<double>(floor)) [[likely]] {
+      ++counts[static_cast<std::uint32_t>(floor)];
+      return;
     }
 #endif
     if (const auto row = density_row(x, rows_)) ++counts[static_cast<std::size_t>(*row)];
+  }
+  // Two points, each into a column of its own.  On x86-64 both products are
+  // tested at once, in one register.
+  [[gnu::always_inline]] void count_two(std::uint64_t* counts_x, double x, std::uint64_t* counts_y,
+                                        double y) const {
+#if FLT_EVAL_METHOD == 0 && defined(__x86_64__)
+    const __m128d scale = _mm_set1_pd(scale_);
+    const __m128d scaled = _mm_mul_pd(_mm_set_pd(y, x), scale);
+    const __m128i floors = _mm_cvttpd_epi32(scaled);
+    // Truncation gives the integer indefinite, far below 0, for NaN and
+    // what is out of range, so rather than the truncations, the products
+    // are compared with rows.
+    const __m128d inside = _mm_and_pd(_mm_cmplt_pd(_mm_cvtepi32_pd(floors), scaled),
+                                      _mm_cmplt_pd(scaled, scale));
+    if (_mm_movemask_pd(inside) == 3) [[likely]] {
+      const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(floors));
+      ++counts_x[static_cast<std::uint32_t>(both)];
+      ++counts_y[both >> 32];
+      return;
+    }
+#endif
+    count(counts_x, x);
+    count(counts_y, y);
   }
   [[nodiscard]] std::optional<std::int32_t> operator()(double x) const {
     return density_row(x, rows_);
   }
 
  private:
+  // x truncated towards zero where that is an int32 from 0 up; a negative
+  // value for everything else, NaN included.
+  [[gnu::always_inline]] static std::int32_t truncated(double x) {
+#if defined(__SSE2__)
+    return _mm_cvttsd_si32(_mm_set_sd(x));
+#else
+    return x > -1 && x < 2147483648.0 ? static_cast<std::int32_t>(x) : -1;
+#endif
+  }
+
   std::int32_t rows_;
   double scale_;
 };

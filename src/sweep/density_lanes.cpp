@@ -69,6 +69,10 @@ class density_work {
   // loop keeps in a register.
   struct counting_sink {
     [[gnu::always_inline]] void point(extended_real x) { count(counts, row_of, x); }
+    [[gnu::always_inline]] void points(extended_real x, const counting_sink& other,
+                                       extended_real y) {
+      row_of.count_two(counts, narrow_to_binary64(x), other.counts, narrow_to_binary64(y));
+    }
     std::uint64_t* counts;
     RowOf row_of;
   };
@@ -140,6 +144,11 @@ class window_rows {
   explicit window_rows(const density_window& window) : window_(window) {}
   [[gnu::always_inline]] void count(std::uint64_t* counts, double x) const {
     if (const auto row = window_.row(x)) ++counts[static_cast<std::size_t>(*row)];
+  }
+  [[gnu::always_inline]] void count_two(std::uint64_t* counts_x, double x, std::uint64_t* counts_y,
+                                        double y) const {
+    count(counts_x, x);
+    count(counts_y, y);
   }
   [[nodiscard]] std::optional<std::int32_t> operator()(double x) const { return window_.row(x); }
 

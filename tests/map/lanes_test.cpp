@@ -18,14 +18,14 @@
 
 namespace {
 
-struct orbit_case {
+struct lanes_case {
   std::string_view r;
   std::string_view x0;
   std::int32_t skip;
   std::int32_t points;
 };
 
-constexpr orbit_case orbits[] = {
+constexpr lanes_case orbits[] = {
     {"3.9", "0.3", 5000, 37},          // chaotic
     {"3.2", "0.5", 1000000000, 6},     // period 2, reached early in the skip
     {"2", "0.5", 100, 5},              // superstable: x0 is the fixed point
@@ -50,7 +50,7 @@ class recording_work {
   bool next(int lane, lane_orbit<Real>& orbit) {
     if (handed_ == std::size(orbits)) return false;
     const std::size_t k = (next_ + handed_++) % std::size(orbits);
-    const orbit_case& c = orbits[k];
+    const lanes_case& c = orbits[k];
     orbit = {as<Real>(extended_from_text(c.r)), as<Real>(extended_from_text(c.x0)),
              static_cast<std::uint64_t>(c.skip), static_cast<std::uint64_t>(c.points)};
     lane_orbit_[lane] = k;
@@ -97,7 +97,7 @@ TYPED_TEST(TwoLanes, GiveEachOrbitsPointsAsOneAtATime) {
     recording_work<Real> work(first);
     iterate_in_two_lanes<Real>(work);
     for (std::size_t k = 0; k != std::size(orbits); ++k) {
-      const orbit_case& c = orbits[k];
+      const lanes_case& c = orbits[k];
       SCOPED_TRACE(testing::Message() << "first orbit " << first << ", r = " << c.r);
       EXPECT_EQ(1, work.done_count[k]);
       const Real r = recording_work<Real>::template as<Real>(extended_from_text(c.r));

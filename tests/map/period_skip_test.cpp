@@ -65,7 +65,7 @@ void PrintTo(const orbit_case& c, std::ostream* os) {
 
 const extended_real quiet_nan = unread_extended();
 const extended_real nan_with_payload = make_extended({true, 0x7FFF, 0xC000000000012345u});
-const extended_real infinity = extended_infinity(false);
+const extended_real positive_infinity = extended_infinity(false);
 const extended_real smallest_subnormal = make_extended({false, 0, 1});
 
 // x(n) by every step where that is affordable, through the cycle beyond.
@@ -162,8 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                    longest_run},
         orbit_case{"overflow to +infinity", extended_from_text("-4.0"), extended_from_text("2.0"),
                    1'000'000},
-        orbit_case{"NaN from 0 times infinity", extended_from_text("0.0"), infinity, 1'000'000},
-        orbit_case{"NaN from 0 times infinity", extended_from_text("0.0"), infinity, longest_run},
+        orbit_case{"NaN from 0 times infinity", extended_from_text("0.0"), positive_infinity,
+                   1'000'000},
+        orbit_case{"NaN from 0 times infinity", extended_from_text("0.0"), positive_infinity,
+                   longest_run},
         orbit_case{"NaN start", extended_from_text("3.9"), quiet_nan, 1'000'000},
         orbit_case{"NaN start", extended_from_text("3.9"), quiet_nan, longest_run},
         orbit_case{"NaN start with a payload", extended_from_text("3.9"), nan_with_payload,
@@ -268,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                     pair_case{quiet_nan, quiet_nan, true, true},
                     pair_case{quiet_nan, nan_with_payload, true, false},
                     pair_case{quiet_nan, extended_from_text("0.5"), true, false},
-                    pair_case{infinity, infinity, true, true},
-                    pair_case{-infinity, infinity, false, false},
+                    pair_case{positive_infinity, positive_infinity, true, true},
+                    pair_case{-positive_infinity, positive_infinity, false, false},
                     pair_case{smallest_subnormal, smallest_subnormal, true, true},
                     pair_case{smallest_subnormal, extended_from_text("0.0"), false, false},
                     // one and the next value up: one value in binary64, two here

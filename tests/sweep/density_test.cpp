@@ -68,12 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DensityRows, CountEachPointInTheRowOfDensityRow) {
   std::vector<double> values;
   // 0, -0, 1, -1, 0.5, the least and greatest subnormals, the least normal,
-  // the neighbours of 1, infinity and NaNs.
+  // the neighbours of 1, the infinities and NaNs; negative values whose
+  // products truncate to row 0 (-2^-1074, -2^-24, the neighbour of -1), and
+  // products beyond any 32-bit row (2^31, just below -2^31).
   for (const std::uint64_t bits : std::initializer_list<std::uint64_t>{
            0x0000000000000000u, 0x8000000000000000u, 0x3FF0000000000000u, 0xBFF0000000000000u,
            0x3FE0000000000000u, 0x0000000000000001u, 0x000FFFFFFFFFFFFFu, 0x0010000000000000u,
            0x3FEFFFFFFFFFFFFFu, 0x3FF0000000000001u, 0x7FF0000000000000u, 0x7FF8000000000000u,
-           0xFFF8000000000000u}) {
+           0xFFF8000000000000u, 0xFFF0000000000000u, 0x8000000000000001u, 0xBE70000000000000u,
+           0xBFEFFFFFFFFFFFFFu, 0x41E0000000000000u, 0xC1E0000000000001u}) {
     values.push_back(std::bit_cast<double>(bits));
   }
   for (int exponent = -1074; exponent < 0; exponent += 7) {
@@ -89,13 +92,28 @@ TEST(DensityRows, CountEachPointInTheRowOfDensityRow) {
       for (int step = 0; step < 9; ++step, x = std::nextafter(x, 2.0)) near.push_back(x);
     }
     const density_rows counter(rows);
+    const auto expected = [&](double x) {
+      std::vector<std::uint64_t> counts(static_cast<std::size_t>(rows));
+      if (const auto row = density_row(x, rows)) counts[static_cast<std::size_t>(*row)] = 1;
+      return counts;
+    };
     std::vector<std::uint64_t> counts(static_cast<std::size_t>(rows));
     for (const double x : near) {
       std::fill(counts.begin(), counts.end(), 0);
       counter.count(counts.data(), x);
-      std::vector<std::uint64_t> expected(counts.size());
-      if (const auto row = density_row(x, rows)) expected[static_cast<std::size_t>(*row)] = 1;
-      ASSERT_EQ(expected, counts) << std::hexfloat << x << " in " << rows << " rows";
+      ASSERT_EQ(expected(x), counts) << std::hexfloat << x << " in " << rows << " rows";
+    }
+    // Two at a time, each into its own column: every value beside one
+    // counted the fast way and beside one that is not.
+    std::vector<std::uint64_t> other(static_cast<std::size_t>(rows));
+    for (const double x : near) {
+      for (const double y : {0.5, -0.0, x, std::nextafter(x, 0.0)}) {
+        std::fill(counts.begin(), counts.end(), 0);
+        std::fill(other.begin(), other.end(), 0);
+        counter.count_two(counts.data(), x, other.data(), y);
+        ASSERT_EQ(expected(x), counts) << std::hexfloat << x << " beside " << y << " in " << rows;
+        ASSERT_EQ(expected(y), other) << std::hexfloat << y << " beside " << x << " in " << rows;
+      }
     }
   }
 }

@@ -50,14 +50,14 @@ std::vector<std::string> dialogue_lines(const std::vector<std::string>& inputs) 
   return lines_of(text);
 }
 
-struct grid_case {
+struct rows_case {
   const char* regime;
   const char* options;
 };
 
-void PrintTo(const grid_case& c, std::ostream* os) { *os << c.regime << ": " << c.options; }
+void PrintTo(const rows_case& c, std::ostream* os) { *os << c.regime << ": " << c.options; }
 
-class SweepRows : public testing::TestWithParam<grid_case> {};
+class SweepRows : public testing::TestWithParam<rows_case> {};
 
 // The table has a row for each r of the grid in order and each n in order,
 // and each row's value is the dialogue's for that r, x0 and n.
@@ -91,21 +91,21 @@ TEST_P(SweepRows, AreTheDialoguesOwnResults) {
 INSTANTIATE_TEST_SUITE_P(
     Regimes, SweepRows,
     testing::Values(
-        grid_case{"chaos", "--from 3.9 --to 3.9 --steps 1 --x0 0.5 --skip 0 --points 150"},
-        grid_case{"the period-3 window", "--from 3.82 --to 3.84 --steps 5 --skip 1000 --points 12"},
+        rows_case{"chaos", "--from 3.9 --to 3.9 --steps 1 --x0 0.5 --skip 0 --points 150"},
+        rows_case{"the period-3 window", "--from 3.82 --to 3.84 --steps 5 --skip 1000 --points 12"},
         // Negative r, r beyond 4 (the orbit leaves [0, 1] and grows past the
         // binary64 range to -inf or inf), r = 0 and 4.
-        grid_case{"r outside [0, 4]", "--from -2 --to 4.5 --steps 14 --skip 0 --points 20"},
+        rows_case{"r outside [0, 4]", "--from -2 --to 4.5 --steps 14 --skip 0 --points 20"},
         // A million steps and more skipped through the period skip, up to
         // the last step count there is.
-        grid_case{"a long skip", "--from 3.83 --to 3.9 --steps 3 --skip 1000000 --points 4"},
-        grid_case{"the longest skip",
+        rows_case{"a long skip", "--from 3.83 --to 3.9 --steps 3 --skip 1000000 --points 4"},
+        rows_case{"the longest skip",
                   "--from 3.2 --to 3.83 --steps 2 --skip 2147483640 --points 8"},
-        grid_case{"x0 with 25 digits",
+        rows_case{"x0 with 25 digits",
                   "--from 3.5 --to 4 --steps 3 --x0 0.1234567890123456789012345 --skip 500 "
                   "--points 3"},
         // More rows than one block holds: the orbit goes on across blocks.
-        grid_case{"rows in several blocks",
+        rows_case{"rows in several blocks",
                   "--from 3.6 --to 3.7 --steps 2 --skip 10 --points 2500"}));
 
 // Grids with many r values and few points (many r values a block), with

@@ -317,8 +317,15 @@ TEST(ReadReal, ReadsAHugeTokenWithAMillionDigitExponentInOnePass) {
   // exponent of a million digits, mostly leading zeros, that brings it back:
   // the value is 10/7 but for the digits past the last, far below any tie.
   // 600 MB: the reader takes about 3.5 ns a digit, and the test should stay
-  // within a few seconds.
+  // within a few seconds.  qemu-user takes several times as long a digit, and
+  // there 60 MB does what 600 MB does: a count that wrapped between the two
+  // would be one of 25 to 29 bits, and the counts that differ between
+  // targets are of 32 or 64 bits, which neither length reaches.
+#ifdef LOGISTIC_MAP_TESTS_EMULATED
+  constexpr std::uint64_t k = 5'000'000;
+#else
   constexpr std::uint64_t k = 50'000'000;
+#endif
   const std::string exponent = std::to_string(6 * k);
   generated_source in({{"1", 1},
                        {"428571", k},
