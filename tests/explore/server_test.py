@@ -489,8 +489,8 @@ class Load(ServerCase):
             server.stop()
 
     @staticmethod
-    def processors():
-        return set(sorted(os.sched_getaffinity(0))[:2])
+    def processors(count=2):
+        return set(sorted(os.sched_getaffinity(0))[:count])
 
     def setUp(self):
         self.server = Server(processors=self.processors())
@@ -588,9 +588,14 @@ class Load(ServerCase):
 
     def test_all_the_work_in_flight_gets_an_answer_or_the_deadlines_refusal(self):
         # As many long orbits as the server takes in flight, seconds of one
-        # processor each, two at a time: the last of them wait in line for
+        # processor each, one at a time: the last of them wait in line for
         # a minute or more.  Each gets its answer or, past 60 s, the refusal
-        # that says why; none a closed connection.
+        # that says why; none a closed connection.  On one processor the
+        # server computes one orbit at a time, so that more of them meet the
+        # deadline, and the minute it lasts leaves the other processor to
+        # the rest of the tests.
+        self.server.stop()
+        self.server = Server(processors=self.processors(1))
         replies = [None] * 32
 
         def fetch(k):

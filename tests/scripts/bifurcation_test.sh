@@ -23,7 +23,7 @@ single_run_row() {
 }
 
 pixels() {
-  python3 "$tests/../support/png_pixels.py" "$@"
+  /usr/bin/python3 "$tests/../support/png_pixels.py" "$@"
 }
 
 is_png() {

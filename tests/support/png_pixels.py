@@ -1,4 +1,4 @@
-"""The pixels of a PNG image, with nothing but the standard library.
+"""The pixels of a PNG image, read with Pillow into numpy arrays.
 
     png_pixels.py colours IMAGE
         the number of distinct colours, then "grey" if every pixel is grey
@@ -24,111 +24,69 @@
         the same for an image that is the cells alone, one pixel each and no
         border, as a vector picture embeds them
 """
-import struct
 import sys
-import zlib
 
+import numpy
+from PIL import Image
 
-def chunks(data):
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG image")
-    at = 8
-    while at < len(data):
-        (length,) = struct.unpack(">I", data[at:at + 4])
-        yield data[at + 4:at + 8], data[at + 8:at + 8 + length]
-        at += 12 + length
-
-
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
-def scanlines(raw, height, stride, step):
-    """The rows of bytes, each filter undone (step: bytes a pixel, at least 1)."""
-    previous = bytearray(stride)
-    at = 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            left = line[i - step] if i >= step else 0
-            up, corner = previous[i], previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                line[i] = (line[i] + paeth(left, up, corner)) & 0xFF
-            elif kind != 0:
-                raise ValueError(f"unknown filter {kind}")
-        yield line
-        previous = line
+WHITE = (255, 255, 255)
 
 
 def pixels(path):
-    """The image as rows of (red, green, blue) tuples, alpha dropped."""
-    with open(path, "rb") as image:
-        data = image.read()
-    palette, compressed = None, b""
-    for kind, body in chunks(data):
-        if kind == b"IHDR":
-            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            compressed += body
-    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour_type]
-    if interlace or (depth != 8 and colour_type != 3):
-        raise ValueError("only non-interlaced 8-bit images and palettes are read")
-    stride = (width * channels * depth + 7) // 8
-    step = max(1, channels * depth // 8)
-    rows = []
-    for line in scanlines(zlib.decompress(compressed), height, stride, step):
-        if colour_type == 3:
-            per_byte = 8 // depth
-            indices = [(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
-                       for x in range(width)]
-            rows.append([palette[i] for i in indices])
-        elif channels <= 2:
-            rows.append([(line[x * channels],) * 3 for x in range(width)])
-        else:
-            rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-    return rows
+    """The image as an array of rows of (red, green, blue), alpha dropped."""
+    with Image.open(path) as image:
+        if image.format != "PNG":
+            raise SystemExit(f"png_pixels.py: not a PNG image: {path}")
+        return numpy.asarray(image.convert("RGB"), dtype=numpy.int32)
+
+
+def packed(area):
+    """Each pixel of an array of them as one number, for counting colours."""
+    return (area[..., 0] << 16) | (area[..., 1] << 8) | area[..., 2]
+
+
+def colours_of(area):
+    """The distinct colours of an array of pixels, as tuples, in order."""
+    return [((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF)
+            for v in numpy.unique(packed(area)).tolist()]
+
+
+def rows_within(rows, top, bottom):
+    """Fails unless rows top to bottom - 1 are all in the image."""
+    if not 0 <= top <= bottom <= len(rows):
+        raise SystemExit(f"png_pixels.py: rows {top} to {bottom} beyond an image of {len(rows)}")
 
 
 def main(command, path, *area):
     rows = pixels(path)
+    if command in ("marked-rows", "row-shades"):
+        rows_within(rows, *map(int, area[2:]))
+    elif command in ("red-columns", "blue-columns"):
+        rows_within(rows, *map(int, area))
     if command == "colours":
-        colours = {colour for row in rows for colour in row}
-        grey = all(r == g == b for r, g, b in colours)
+        colours = numpy.unique(packed(rows))
+        grey = all(r == g == b for r, g, b in colours_of(rows))
         print(len(colours), "grey" if grey else "colour")
     elif command == "marked-rows":
         left, right, top, bottom = map(int, area)
-        for y in range(top, bottom):
-            if any(colour != (255, 255, 255) for colour in rows[y][left:right]):
-                print(y)
+        marked = (rows[top:bottom, left:right] != 255).any(axis=(1, 2))
+        for y in numpy.flatnonzero(marked).tolist():
+            print(top + y)
     elif command == "row-shades":
         left, right, top, bottom = map(int, area)
         for y in range(top, bottom):
-            colours = set(rows[y][left:right])
-            if colours != {(255, 255, 255)}:
+            colours = colours_of(rows[y, left:right])
+            if colours != [WHITE]:
                 print(y, len(colours))
-    elif command == "red-columns":
+    elif command in ("red-columns", "blue-columns"):
         top, bottom = map(int, area)
-        for x in range(len(rows[0])):
-            if any(r > 200 and g < 100 and b < 100 for r, g, b in (row[x] for row in rows[top:bottom])):
-                print(x)
-    elif command == "blue-columns":
-        top, bottom = map(int, area)
-        for x in range(len(rows[0])):
-            if any(b > 200 and r < 100 and g < 100 for r, g, b in (row[x] for row in rows[top:bottom])):
-                print(x)
+        red, green, blue = (rows[top:bottom, :, k] for k in range(3))
+        if command == "red-columns":
+            marks = (red > 200) & (green < 100) & (blue < 100)
+        else:
+            marks = (blue > 200) & (red < 100) & (green < 100)
+        for x in numpy.flatnonzero(marks.any(axis=0)).tolist():
+            print(x)
     elif command == "density-cells":
         density_cells(rows, area[0], *map(int, area[1:]))
     elif command == "image-cells":
@@ -139,23 +97,23 @@ def main(command, path, *area):
 
 def density_cells(rows, matrix_path, left, top, width, framed=True):
     with open(matrix_path) as matrix:
-        counts = [[int(v) for v in line.split()] for line in matrix if not line.startswith("#")]
-    white = (255, 255, 255)
-    height, columns = len(counts), len(counts[0])
-    for j, line in enumerate(counts):
-        y = top + height - 1 - j
-        for c, value in enumerate(line):
-            block = rows[y][left + c * width:left + (c + 1) * width]
-            shown = len(set(block)) == 1 and (block[0] == white) == (value == 0)
-            if not shown:
-                print(f"cell {c} {j}: count {value}, pixels {sorted(set(block))}")
+        counts = numpy.array([[int(v) for v in line.split()] for line in matrix
+                              if not line.startswith("#")], dtype=numpy.int64)
+    height, columns = counts.shape
+    # Row j of the counts is pixel row top + height - 1 - j: bottom first.
+    blocks = rows[top:top + height, left:left + columns * width][::-1]
+    blocks = blocks.reshape(height, columns, width, 3)
+    uniform = (blocks == blocks[:, :, :1]).all(axis=(2, 3))
+    white = (blocks[:, :, 0] == 255).all(axis=-1)
+    for j, c in numpy.argwhere(~(uniform & (white == (counts == 0)))).tolist():
+        block = blocks[j, c]
+        print(f"cell {c} {j}: count {counts[j, c]}, pixels {colours_of(block)}")
     if not framed:
         return
     right, bottom = left + columns * width, top + height
-    frame = [rows[y][left - 1] for y in range(top - 1, bottom + 1)] + \
-        [rows[y][right] for y in range(top - 1, bottom + 1)] + \
-        rows[top - 1][left - 1:right + 1] + rows[bottom][left - 1:right + 1]
-    if any(sum(colour) > 3 * 128 for colour in frame):
+    frame = numpy.concatenate((rows[top - 1:bottom + 1, left - 1], rows[top - 1:bottom + 1, right],
+                               rows[top - 1, left - 1:right + 1], rows[bottom, left - 1:right + 1]))
+    if (frame.sum(axis=1) > 3 * 128).any():
         print("border")
 
 

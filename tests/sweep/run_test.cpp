@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -118,23 +121,72 @@ TEST(SweepThreads, GiveTheSameBytes) {
   }
 }
 
-// Takes the bytes into a 64-bit FNV-1a digest and a count, so that tables
-// of hundreds of megabytes compare without being held.
+// Takes the bytes into a digest and a count, so that tables of hundreds of
+// megabytes compare without being held.  The bytes go in as 8-byte words,
+// dealt in turn to four lanes that the processor works on side by side; each
+// word's step (xor, multiply by an odd number, rotate) is a bijection of its
+// lane, so any one differing word changes the digest, and the rotation
+// carries every bit of a word into the lane's low bits before the next.
+// Where the writes split the bytes has no effect: the digest is of the
+// stream.
 class digest_sink final : public text_sink {
  public:
+  using digest = std::pair<std::array<std::uint64_t, 5>, std::size_t>;
+
   int write(std::string_view text) override {
-    for (const char c : text) digest_ = (digest_ ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
     bytes_ += text.size();
+    while (!text.empty()) {
+      if (filled_ == 0 && next_lane_ == 0 && text.size() >= group_bytes) {
+        take_groups(text);
+        continue;
+      }
+      const std::size_t taken = std::min(text.size(), word_bytes - filled_);
+      std::memcpy(pending_.data() + filled_, text.data(), taken);
+      filled_ += taken;
+      text.remove_prefix(taken);
+      if (filled_ == word_bytes) take_pending();
+    }
     return 0;
   }
-  [[nodiscard]] std::pair<std::uint64_t, std::size_t> value() const { return {digest_, bytes_}; }
+
+  // The lanes, then the bytes of a word not yet complete (zeros after them).
+  [[nodiscard]] digest value() const {
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, pending_.data(), filled_);
+    return {{lanes_[0], lanes_[1], lanes_[2], lanes_[3], tail}, bytes_};
+  }
 
  private:
-  std::uint64_t digest_ = 0xcbf29ce484222325u;
-  std::size_t bytes_ = 0;
+  static constexpr std::size_t word_bytes = 8, lanes = 4, group_bytes = word_bytes * lanes;
+
+  static void step(std::uint64_t& lane, std::uint64_t word) {
+    lane = std::rotl((lane ^ word) * 0x100000001b3u, 29);
+  }
+  // Whole groups of a word for each lane, straight from the text.
+  void take_groups(std::string_view& text) {
+    for (; text.size() >= group_bytes; text.remove_prefix(group_bytes)) {
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + lane * word_bytes, word_bytes);
+        step(lanes_[lane], word);
+      }
+    }
+  }
+  void take_pending() {
+    std::uint64_t word;
+    std::memcpy(&word, pending_.data(), word_bytes);
+    step(lanes_[next_lane_], word);
+    next_lane_ = (next_lane_ + 1) % lanes;
+    filled_ = 0;
+  }
+
+  std::array<std::uint64_t, lanes> lanes_ = {0xcbf29ce484222325u, 0x84222325cbf29ce4u,
+                                             0x9ce484222325cbf2u, 0x2325cbf29ce48422u};
+  std::array<char, word_bytes> pending_{};
+  std::size_t filled_ = 0, next_lane_ = 0, bytes_ = 0;
 };
 
-std::pair<std::uint64_t, std::size_t> sweep_digest(const std::string& line) {
+digest_sink::digest sweep_digest(const std::string& line) {
   digest_sink out;
   EXPECT_EQ(0, run_sweep(options_of(line), out)) << line;
   return out.value();
