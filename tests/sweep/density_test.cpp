@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <ostream>
 #include <sstream>
@@ -60,6 +61,52 @@ INSTANTIATE_TEST_SUITE_P(
         row_case{"nan", 0x7FF8000000000000u, 10, uncounted},
         row_case{"-nan", 0xFFF8000000000000u, 10, uncounted}));
 
+// A column of the matrix that points are counted into one at a time.
+class point_column {
+ public:
+  explicit point_column(std::int32_t rows)
+      : rows_(rows), counts_(static_cast<std::size_t>(rows)), zeros_(counts_.size()) {}
+  std::uint64_t* counts() { return counts_.data(); }
+
+  // Whether the column holds x in density_row's row for it and nothing
+  // else (nothing at all where density_row counts no row); the point is
+  // taken out again, so that the column is empty for the next.  A point in
+  // a wrong row leaves its own row empty, unless a second count put one
+  // there too: the whole column is looked at for that after every value
+  // density_row does not count and every 64th that it does, so that the
+  // hundreds of thousands of checks below do not each read all 10,000 rows
+  // under an emulator.  The last check's failure may then name a later
+  // value than the one counted twice.
+  testing::AssertionResult holds_one_point_of(double x) {
+    const auto row = density_row(x, rows_);
+    if (row) {
+      std::uint64_t& cell = counts_[static_cast<std::size_t>(*row)];
+      if (cell != 1) return testing::AssertionFailure() << "row " << *row << " holds " << cell;
+      cell = 0;
+      if (++unread_ < 64) return testing::AssertionSuccess();
+    }
+    return holds_nothing();
+  }
+
+  // Whether no row holds a point.
+  testing::AssertionResult holds_nothing() {
+    unread_ = 0;
+    if (std::memcmp(counts_.data(), zeros_.data(), counts_.size() * sizeof(std::uint64_t)) == 0) {
+      return testing::AssertionSuccess();
+    }
+    const auto stray =
+        std::find_if(counts_.begin(), counts_.end(), [](std::uint64_t n) { return n != 0; });
+    return testing::AssertionFailure() << "row " << stray - counts_.begin() << " holds " << *stray
+                                       << ", counted here or since the column was last read";
+  }
+
+ private:
+  std::int32_t rows_;
+  std::vector<std::uint64_t> counts_;
+  const std::vector<std::uint64_t> zeros_;
+  int unread_ = 0;  // the checks of one row since the whole column was read
+};
+
 // The counting's shortcut, a rounded product, against density_row where it
 // is most likely to go wrong: the values within a few units of every k /
 // rows (products that round onto, or just off, an integer), whole binades'
@@ -92,29 +139,26 @@ TEST(DensityRows, CountEachPointInTheRowOfDensityRow) {
       for (int step = 0; step < 9; ++step, x = std::nextafter(x, 2.0)) near.push_back(x);
     }
     const density_rows counter(rows);
-    const auto expected = [&](double x) {
-      std::vector<std::uint64_t> counts(static_cast<std::size_t>(rows));
-      if (const auto row = density_row(x, rows)) counts[static_cast<std::size_t>(*row)] = 1;
-      return counts;
-    };
-    std::vector<std::uint64_t> counts(static_cast<std::size_t>(rows));
+    point_column column(rows);
     for (const double x : near) {
-      std::fill(counts.begin(), counts.end(), 0);
-      counter.count(counts.data(), x);
-      ASSERT_EQ(expected(x), counts) << std::hexfloat << x << " in " << rows << " rows";
+      counter.count(column.counts(), x);
+      ASSERT_TRUE(column.holds_one_point_of(x)) << std::hexfloat << x << " in " << rows << " rows";
     }
+    ASSERT_TRUE(column.holds_nothing()) << "in " << rows << " rows";
     // Two at a time, each into its own column: every value beside one
     // counted the fast way and beside one that is not.
-    std::vector<std::uint64_t> other(static_cast<std::size_t>(rows));
+    point_column other(rows);
     for (const double x : near) {
       for (const double y : {0.5, -0.0, x, std::nextafter(x, 0.0)}) {
-        std::fill(counts.begin(), counts.end(), 0);
-        std::fill(other.begin(), other.end(), 0);
-        counter.count_two(counts.data(), x, other.data(), y);
-        ASSERT_EQ(expected(x), counts) << std::hexfloat << x << " beside " << y << " in " << rows;
-        ASSERT_EQ(expected(y), other) << std::hexfloat << y << " beside " << x << " in " << rows;
+        counter.count_two(column.counts(), x, other.counts(), y);
+        ASSERT_TRUE(column.holds_one_point_of(x))
+            << std::hexfloat << x << " beside " << y << " in " << rows;
+        ASSERT_TRUE(other.holds_one_point_of(y))
+            << std::hexfloat << y << " beside " << x << " in " << rows;
       }
     }
+    ASSERT_TRUE(column.holds_nothing()) << "in " << rows << " rows";
+    ASSERT_TRUE(other.holds_nothing()) << "in " << rows << " rows";
   }
 }
 
