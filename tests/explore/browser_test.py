@@ -47,6 +47,9 @@ SCREENSHOTS = sys.argv[3] if len(sys.argv) > 3 else None
 # viewport of its own, wide enough for the columns the cases click.
 COLUMNS, ROWS = None, None
 WAIT_SECONDS = 60
+# How often a wait looks again: Selenium's half a second, after each of the
+# many states a case waits for, would add up to more than the work.
+POLL_SECONDS = 0.02
 # The viewports of a 1400 x 1000 and a 1280 x 720 window in Chromium.
 VIEWPORTS = [(1400, 857), (1280, 577)]
 # The screens the diagram is drawn at, a frame cell for each device pixel.
@@ -59,6 +62,10 @@ def exact_decimal(binary):
     scale = binary.denominator.bit_length() - 1
     with decimal.localcontext(decimal.Context(prec=decimal.MAX_PREC)):
         return decimal.Decimal(binary.numerator * 5 ** scale).scaleb(-scale)
+
+
+def waiting(browser):
+    return WebDriverWait(browser, WAIT_SECONDS, poll_frequency=POLL_SECONDS)
 
 
 def start_server():
@@ -169,7 +176,7 @@ class Explorer(unittest.TestCase):
                 return state
             return None
 
-        return WebDriverWait(self.browser, WAIT_SECONDS).until(settled)
+        return waiting(self.browser).until(settled)
 
     def view(self):
         query = urllib.parse.urlsplit(self.browser.current_url).query
@@ -210,7 +217,7 @@ class Explorer(unittest.TestCase):
             f"import('/{module}').then((m) => arguments[0]({expression}))")
 
     def wait_for(self, condition):
-        return WebDriverWait(self.browser, WAIT_SECONDS).until(lambda browser: condition())
+        return waiting(self.browser).until(lambda browser: condition())
 
     def console_errors(self):
         """The errors the page has logged since the last call."""
@@ -568,7 +575,7 @@ class Explorer(unittest.TestCase):
                                          {"behavior": "allow", "downloadPath": downloads})
             self.browser.find_element(By.ID, "download-tsv").click()
             table = os.path.join(downloads, "window.tsv")
-            WebDriverWait(self.browser, WAIT_SECONDS).until(lambda _: os.path.exists(table))
+            waiting(self.browser).until(lambda _: os.path.exists(table))
             with open(table) as tsv:
                 lines = tsv.read().splitlines()
         # A header of the r values, then the rows from the top of the picture.
