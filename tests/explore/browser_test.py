@@ -48,8 +48,9 @@ SCREENSHOTS = sys.argv[3] if len(sys.argv) > 3 else None
 COLUMNS, ROWS = None, None
 WAIT_SECONDS = 60
 # How often a wait looks again: Selenium's half a second, after each of the
-# many states a case waits for, would add up to more than the work.
-POLL_SECONDS = 0.02
+# many states a case waits for, adds up to a third of the run; much more
+# often, the looks take processor time from the page they wait for.
+POLL_SECONDS = 0.1
 # The viewports of a 1400 x 1000 and a 1280 x 720 window in Chromium.
 VIEWPORTS = [(1400, 857), (1280, 577)]
 # The screens the diagram is drawn at, a frame cell for each device pixel.
