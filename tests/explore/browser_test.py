@@ -30,6 +30,7 @@ import urllib.parse
 import urllib.request
 from fractions import Fraction
 
+import numpy
 from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -46,6 +47,10 @@ SCREENSHOTS = sys.argv[3] if len(sys.argv) > 3 else None
 # viewport of its own, wide enough for the columns the cases click.
 COLUMNS, ROWS = None, None
 WAIT_SECONDS = 60
+# How often a wait looks again: Selenium's half a second, after each of the
+# many states a case waits for, adds up to a third of the run; much more
+# often, the looks take processor time from the page they wait for.
+POLL_SECONDS = 0.1
 # The viewports of a 1400 x 1000 and a 1280 x 720 window in Chromium.
 VIEWPORTS = [(1400, 857), (1280, 577)]
 # The screens the diagram is drawn at, a frame cell for each device pixel.
@@ -58,6 +63,10 @@ def exact_decimal(binary):
     scale = binary.denominator.bit_length() - 1
     with decimal.localcontext(decimal.Context(prec=decimal.MAX_PREC)):
         return decimal.Decimal(binary.numerator * 5 ** scale).scaleb(-scale)
+
+
+def waiting(browser):
+    return WebDriverWait(browser, WAIT_SECONDS, poll_frequency=POLL_SECONDS)
 
 
 def start_server():
@@ -88,9 +97,17 @@ def start_browser(profile):
 CANVAS_PIXELS = """
 const canvas = document.getElementById(arguments[0]);
 const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-const bytes = [];
-for (let at = 0; at < data.length; at += 4) {
-  bytes.push(String.fromCharCode(data[at], data[at + 1], data[at + 2]));
+const rgb = new Uint8Array(data.length / 4 * 3);
+for (let at = 0, to = 0; at < data.length; at += 4, to += 3) {
+  rgb[to] = data[at];
+  rgb[to + 1] = data[at + 1];
+  rgb[to + 2] = data[at + 2];
+}
+// A string a character a byte, in chunks: a screen of pixels a string each
+// takes seconds, and a call takes only so many arguments.
+const chunks = [];
+for (let at = 0; at < rgb.length; at += 0x8000) {
+  chunks.push(String.fromCharCode.apply(null, rgb.subarray(at, at + 0x8000)));
 }
 // The content box, inside the border.
 const box = canvas.getBoundingClientRect();
@@ -99,7 +116,7 @@ const [left, top] = [parseFloat(style.borderLeftWidth), parseFloat(style.borderT
 const width = box.width - left - parseFloat(style.borderRightWidth);
 const height = box.height - top - parseFloat(style.borderBottomWidth);
 return [canvas.width, canvas.height, box.left + left, box.top + top, width, height,
-        btoa(bytes.join(''))];
+        btoa(chunks.join(''))];
 """
 
 # The page's own script state, read as the page draws it.
@@ -107,15 +124,17 @@ NON_WHITE_MASK = """
 const canvas = document.getElementById('frame');
 const [columns, rows] = [canvas.width, canvas.height];
 const data = canvas.getContext('2d').getImageData(0, 0, columns, rows).data;
-let mask = '';
+// The digits as bytes, decoded once: a string grown a digit at a time is slow.
+const mask = new Uint8Array(columns * rows);
 for (let row = 0; row < rows; ++row) {
   const y = rows - 1 - row;
   for (let column = 0; column < columns; ++column) {
     const at = 4 * (y * columns + column);
-    mask += data[at] === 255 && data[at + 1] === 255 && data[at + 2] === 255 ? '0' : '1';
+    mask[row * columns + column] =
+      data[at] === 255 && data[at + 1] === 255 && data[at + 2] === 255 ? 48 : 49;
   }
 }
-return mask;
+return new TextDecoder().decode(mask);
 """
 
 
@@ -158,7 +177,7 @@ class Explorer(unittest.TestCase):
                 return state
             return None
 
-        return WebDriverWait(self.browser, WAIT_SECONDS).until(settled)
+        return waiting(self.browser).until(settled)
 
     def view(self):
         query = urllib.parse.urlsplit(self.browser.current_url).query
@@ -199,7 +218,7 @@ class Explorer(unittest.TestCase):
             f"import('/{module}').then((m) => arguments[0]({expression}))")
 
     def wait_for(self, condition):
-        return WebDriverWait(self.browser, WAIT_SECONDS).until(lambda browser: condition())
+        return waiting(self.browser).until(lambda browser: condition())
 
     def console_errors(self):
         """The errors the page has logged since the last call."""
@@ -557,7 +576,7 @@ class Explorer(unittest.TestCase):
                                          {"behavior": "allow", "downloadPath": downloads})
             self.browser.find_element(By.ID, "download-tsv").click()
             table = os.path.join(downloads, "window.tsv")
-            WebDriverWait(self.browser, WAIT_SECONDS).until(lambda _: os.path.exists(table))
+            waiting(self.browser).until(lambda _: os.path.exists(table))
             with open(table) as tsv:
                 lines = tsv.read().splitlines()
         # A header of the r values, then the rows from the top of the picture.
@@ -755,8 +774,10 @@ class Explorer(unittest.TestCase):
                 self.set_viewport(width, height)
                 self.assertEqual("ready", self.open("/?from=1.5&to=2.95"))
                 screen, _ = self.screen_and_canvas("frame", 1)
-                dark = [[y for y in range(screen.height) if screen.getpixel((x, y)) != (255, 255, 255)]
-                        for x in range(screen.width)]
+                # The rows of each column that are not white, from the
+                # pixels in one array rather than a call for each.
+                not_white = (numpy.asarray(screen) != 255).any(axis=2)
+                dark = [numpy.flatnonzero(not_white[:, x]).tolist() for x in range(screen.width)]
                 self.assertEqual([], [x for x, rows in enumerate(dark) if not rows])
                 apart = [x for x in range(len(dark) - 1)
                          if min(dark[x + 1]) > max(dark[x]) + 1 or max(dark[x + 1]) < min(dark[x]) - 1]

@@ -327,6 +327,15 @@ for case in "${blocked[@]}"; do
   fi
 done
 
+# Whether the process is still running: an orphan that has ended stays a
+# zombie, which kill -0 still finds, until init gets round to reaping it.
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [[ ${stat%% *} != [ZX] ]]
+}
+
 # SIGTERM or SIGINT to the script stops the sweep it started and leaves
 # nothing behind; the script ends by that signal.  The sweep here records
 # its process and waits.
@@ -341,21 +350,21 @@ for signal in TERM INT; do
     >"$work/out" 2>"$work/err" &
   started=$!
   # Deadlines, not delays: on two busy processors the start can take seconds.
-  for ((k = 0; k < 1200; k++)); do
+  for ((k = 0; k < 12000; k++)); do
     [[ -s $work/sweep.pid ]] && break
-    sleep 0.1
+    sleep 0.01
   done
   kill -s "$signal" "$started"
   wait "$started"
   status=$?
   sweep_pid=$(cat "$work/sweep.pid" 2>/dev/null)
-  for ((k = 0; k < 600; k++)); do
-    [[ -n $sweep_pid ]] && kill -0 "$sweep_pid" 2>/dev/null || break
-    sleep 0.1
+  for ((k = 0; k < 6000; k++)); do
+    [[ -n $sweep_pid ]] && running "$sweep_pid" || break
+    sleep 0.01
   done
   if [[ -z $sweep_pid ]]; then
     fail_case "SIG$signal: the sweep never started"
-  elif kill -0 "$sweep_pid" 2>/dev/null; then
+  elif running "$sweep_pid"; then
     kill "$sweep_pid"
     fail_case "SIG$signal: the sweep was left running"
   elif ((status != 128 + $(kill -l "$signal"))); then
@@ -378,21 +387,21 @@ for signal in TERM INT; do
   env -u LOGISTIC_MAP_SWEEP --default-signal=INT "$work/checkout/scripts/bifurcation" \
     --out "$work/stop/b" >"$work/out" 2>"$work/err" &
   started=$!
-  for ((k = 0; k < 1200; k++)); do
+  for ((k = 0; k < 12000; k++)); do
     [[ -s $work/build.pid ]] && break
-    sleep 0.1
+    sleep 0.01
   done
   kill -s "$signal" "$started"
   wait "$started"
   status=$?
   build_pid=$(cat "$work/build.pid" 2>/dev/null)
-  for ((k = 0; k < 600; k++)); do
-    [[ -n $build_pid ]] && kill -0 "$build_pid" 2>/dev/null || break
-    sleep 0.1
+  for ((k = 0; k < 6000; k++)); do
+    [[ -n $build_pid ]] && running "$build_pid" || break
+    sleep 0.01
   done
   if [[ -z $build_pid ]]; then
     fail_case "SIG$signal during the build: the build never started"
-  elif kill -0 "$build_pid" 2>/dev/null; then
+  elif running "$build_pid"; then
     kill "$build_pid"
     fail_case "SIG$signal during the build: the build's process was left running"
   elif ((status != 128 + $(kill -l "$signal"))); then
