@@ -22,7 +22,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-stages="test soft aarch64 armhf s390x i686 windows fuzz sanitize"
+stages="test sanitize soft aarch64 armhf s390x i686 windows fuzz"
 listed=$(bash "$scratch/scripts/test" --list | awk '{print $1}' | tr '\n' ' ')
 [[ $listed == "$stages " ]] || fail "--list names '$listed', not '$stages'"
 bash "$scratch/scripts/test" --help | head -n 1 | grep -q '^Usage: scripts/test \[STAGE\.\.\.\]$' ||
