@@ -592,21 +592,26 @@ class Load(ServerCase):
         # a minute or more.  Each gets its answer or, past 60 s, the refusal
         # that says why; none a closed connection.  On one processor the
         # server computes one orbit at a time, so that more of them meet the
-        # deadline, and the minute it lasts leaves the other processor to
-        # the rest of the tests.
+        # deadline.  Once the first answer is out the server is stopped until
+        # a few seconds before the deadline: the deadline is of the clock, and
+        # the rest of the tests have the processors meanwhile.  It then meets
+        # the deadline with an orbit under way and the rest in line.
         self.server.stop()
         self.server = Server(processors=self.processors(1))
         replies = [None] * 32
+        asked = time.monotonic()
 
         def fetch(k):
-            asked = time.monotonic()
+            sent = time.monotonic()
             reply = self.server.raw(self.server.request_line(self.LONG_ORBIT) + b"\r\n",
                                     timeout=300)
-            replies[k] = (reply, time.monotonic() - asked)
+            replies[k] = (reply, time.monotonic() - sent)
 
         threads = [threading.Thread(target=fetch, args=(k,)) for k in range(32)]
         for thread in threads:
             thread.start()
+        wait_until(lambda: any(replies), "the first answer")
+        self.pause_until(asked + 57)
         for thread in threads:
             thread.join()
         late = b"HTTP/1.1 503 "
@@ -617,8 +622,21 @@ class Load(ServerCase):
                 self.assertGreaterEqual(seconds, 60)
             else:
                 self.assertTrue(header.startswith(b"HTTP/1.1 200 "), header[:40])
-        print(f"{sum(reply.startswith(late) for reply, _ in replies)} of 32 past the deadline",
-              file=sys.stderr)
+        refused = sum(reply.startswith(late) for reply, _ in replies)
+        print(f"{refused} of 32 past the deadline", file=sys.stderr)
+        # Thirty-one orbits of seconds each cannot all be done in the
+        # seconds left after the pause.
+        self.assertGreater(refused, 0)
+
+    def pause_until(self, moment):
+        """Keeps the server stopped until the monotonic clock reads moment."""
+        if time.monotonic() >= moment:
+            return
+        self.server.process.send_signal(signal.SIGSTOP)
+        try:
+            time.sleep(max(0.0, moment - time.monotonic()))
+        finally:
+            self.server.process.send_signal(signal.SIGCONT)
 
     def wait_for_work(self):
         wait_until(lambda: self.server.cpu_seconds() >= 0.2, "working")
