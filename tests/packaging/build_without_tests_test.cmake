@@ -20,9 +20,10 @@ function(build_without_tests build source program)
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
-# The build on its own is of a copy of the sources, in a folder two levels
-# down as a preset's: where the cache takes the paths relative to the build
-# folder, its compiles with ninja are the test stage's own.
+# Each build is of a copy of the sources, in a folder two levels down as a
+# preset's: where the cache takes the paths relative to the build folder, its
+# compiles with ninja are the test stage's own (the parent's build asks for
+# the test stage's build type and module, which a parent may).
 string(REGEX REPLACE "[][.*+?^$()|\\]" "\\\\\\0" source_pattern "${SOURCE_DIR}")
 file(COPY "${SOURCE_DIR}/" DESTINATION "${SCRATCH}/tree"
   REGEX "^${source_pattern}/(build|\\.git)$" EXCLUDE)
@@ -33,8 +34,10 @@ if(NINJA_EXECUTABLE)
 endif()
 build_without_tests("${SCRATCH}/tree/build/alone" "${SCRATCH}/tree" logistic-map
   ${generator} -DBUILD_TESTING=OFF)
-build_without_tests("${SCRATCH}/in_a_parent" "${CMAKE_CURRENT_LIST_DIR}/parent_project"
-  logistic-map/logistic-map "-DLOGISTIC_MAP_SOURCE_DIR=${SOURCE_DIR}")
-if(EXISTS "${SCRATCH}/in_a_parent/CPackConfig.cmake")
+set(parent_build "${SCRATCH}/tree/build/in_a_parent")
+build_without_tests("${parent_build}" "${SCRATCH}/tree/tests/packaging/parent_project"
+  logistic-map/logistic-map ${generator} -DCMAKE_BUILD_TYPE=Release -DLOGISTIC_MAP_PYTHON=ON
+  "-DLOGISTIC_MAP_SOURCE_DIR=${SCRATCH}/tree")
+if(EXISTS "${parent_build}/CPackConfig.cmake")
   message(FATAL_ERROR "logistic-map wrote its package configuration into its parent's build")
 endif()
