@@ -22,8 +22,21 @@ single_run_row() {
   printf '%s\t%s\t%s\t%s\n' "$r" "$x0" "$n" "${line##* = }"
 }
 
+# One png_pixels.py answers every question about a picture: numpy and Pillow
+# are imported once, not for each of some thirty.  Its pipes are there in
+# command and process substitutions, not in a pipeline's subshells.
+coproc pixels_server { exec /usr/bin/python3 "$tests/../support/png_pixels.py" serve; }
 pixels() {
-  /usr/bin/python3 "$tests/../support/png_pixels.py" "$@"
+  local IFS=$'\t' line
+  printf '%s\n' "$*" >&"${pixels_server[1]}"
+  while IFS= read -r line <&"${pixels_server[0]}"; do
+    if [[ $line == $'\x1f'* ]]; then
+      return "${line:1}"
+    fi
+    printf '%s\n' "$line"
+  done
+  echo "png_pixels.py ended before its answer" >&2
+  return 1
 }
 
 is_png() {
@@ -481,7 +494,7 @@ done
 # so each of its two pixel rows is one grey from end to end.
 LOGISTIC_MAP_SWEEP=$sweep "$script" --from 3.2 --to 3.2000001 --steps 1500 --points 200 \
   --picture density --out "$work/even" 2>"$work/err" || fail_case "even columns: $(cat "$work/err")"
-shades=$(pixels row-shades "$work/even.png" 101 1101 60 740 | paste -sd ' ')
+shades=$(paste -sd ' ' < <(pixels row-shades "$work/even.png" 101 1101 60 740))
 [[ $shades =~ ^[0-9]+\ 1\ [0-9]+\ 1$ ]] ||
   fail_case "even columns: rows and their shades '$shades', not two rows of one shade each"
 
@@ -501,7 +514,7 @@ for case in "--from 3.4 --to 4 --r-count 300 --points 200|dots|10000" \
   fi
   read -ra grid <<<"${options% --measure-points*}"
   "$sweep" "${grid[@]}" --measure --points "$measure_points" >"$work/measure.expected"
-  panel=$(pixels marked-rows "$work/lyapunov.png" 100 1000 811 1111 | wc -l)
+  panel=$(wc -l < <(pixels marked-rows "$work/lyapunov.png" 100 1000 811 1111))
   if ! cmp -s "$work/measure.expected" "$work/lyapunov.measure.tsv"; then
     fail_case "$options --lyapunov: the measures are not the sweep's"
   elif [[ $(cut -f 1 "$work/lyapunov.measure.tsv" | sed 1d) != "$(cut -f 1 "$work/lyapunov.tsv" | sed 1d | uniq)" ]]; then
@@ -686,7 +699,7 @@ for picture in "dots --r-count 400 --points 30" "density --r-count 1000 --points
     fail_case "${args[*]} --mark windows: failed: $(cat "$work/err")"
     continue
   fi
-  blue=$(pixels blue-columns "$work/windows.png" 200 740 | paste -sd ' ')
+  blue=$(paste -sd ' ' < <(pixels blue-columns "$work/windows.png" 200 740))
   placed=$(python3 -c '
 import sys
 want, seen = map(int, sys.argv[1].split()), list(map(int, sys.argv[2].split()))

@@ -23,8 +23,14 @@
     png_pixels.py image-cells IMAGE MATRIX
         the same for an image that is the cells alone, one pixel each and no
         border, as a vector picture embeds them
+    png_pixels.py serve
+        answers those commands, one a line of tab-separated words on standard
+        input, each with its output and then a line of the unit separator
+        (0x1f) and its exit status: a script that asks many pays for the
+        imports once
 """
 import sys
+import traceback
 
 import numpy
 from PIL import Image
@@ -117,5 +123,26 @@ def density_cells(rows, matrix_path, left, top, width, framed=True):
         print("border")
 
 
+def serve():
+    for line in sys.stdin:
+        status = 0
+        try:
+            main(*line.rstrip("\n").split("\t"))
+        except SystemExit as stop:
+            if isinstance(stop.code, str):
+                print(stop.code, file=sys.stderr)
+                status = 1
+            else:
+                status = stop.code or 0
+        except Exception:  # as an uncaught one would end a single command
+            traceback.print_exc()
+            status = 1
+        print(f"\x1f{status}", flush=True)
+        sys.stderr.flush()
+
+
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    if sys.argv[1:] == ["serve"]:
+        serve()
+    else:
+        main(*sys.argv[1:])
